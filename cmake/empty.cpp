@@ -1,0 +1,1 @@
+// Keeps a layer library buildable while its directory has no sources yet.

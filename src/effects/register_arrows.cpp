@@ -1,0 +1,8 @@
+#include "game/register_components.h"
+#include "platform/engine/registry.h"
+
+namespace game {
+
+void registerArrowEffects(engine::ComponentRegistry& /*registry*/) {}
+
+}  // namespace game

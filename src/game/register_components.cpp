@@ -1,0 +1,21 @@
+#include "game/register_components.h"
+
+#include "platform/engine/registry.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace game {
+
+void registerComponents(engine::ComponentRegistry& registry) {
+    engine::registerEngineComponents(registry);
+    toolkit::registerToolkitComponents(registry);
+    registerInteractionComponents(registry);
+    registerCleaningComponents(registry);
+    registerRepairComponents(registry);
+    registerMenuComponents(registry);
+    registerArrowEffects(registry);
+    registerDecorationEffects(registry);
+    registerStateComponents(registry);
+    registerAdsComponents(registry);
+}
+
+}  // namespace game

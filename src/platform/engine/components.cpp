@@ -1,0 +1,93 @@
+#include "platform/engine/components.h"
+
+#include <algorithm>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/sound.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+
+namespace engine {
+
+Bounds Renderer::bounds() const {
+    const Affine t = gameObject().worldTransform();
+    const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    const Vector3 corners[4] = {{-hx, -hy, 0}, {hx, -hy, 0}, {hx, hy, 0}, {-hx, hy, 0}};
+    Bounds b{t.apply(corners[0]), t.apply(corners[0])};
+    for (const Vector3& c : corners) {
+        const Vector3 p = t.apply(c);
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    }
+    return b;
+}
+
+bool BoxCollider2D::contains(const Vector2& world) const {
+    const Affine inv = gameObject().worldTransform().inverse();
+    const Vector3 p = inv.apply({world.x, world.y, gameObject().position().z});
+    return std::abs(p.x - offset.x) <= size.x * 0.5f && std::abs(p.y - offset.y) <= size.y * 0.5f;
+}
+
+void ParticleSystem::Start() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::play() {
+    ++m_plays;
+    world().pushEffect({EffectEvent::Kind::Particles, this});
+}
+
+void AudioSource::Awake() {
+    // Only the length is needed here; the front end synthesises the samples.
+    if (clip.empty()) return;
+    if (auto text = world().assets().read(clip)) {
+        try {
+            m_length = parseSound(*text, clip).duration();
+        } catch (const LoadError& e) {
+            log::warning(std::string("AUDIO: ") + e.what());
+        }
+    }
+}
+
+void AudioSource::Start() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::play() {
+    ++m_plays;
+    m_startFrame = world().frame();
+    m_stopped = false;
+    world().pushEffect({EffectEvent::Kind::Sound, this});
+}
+
+void AudioSource::stop() { m_stopped = true; }
+
+bool AudioSource::isPlaying() const {
+    if (m_stopped || m_startFrame < 0) return false;
+    if (loop) return true;
+    return world().frame() < m_startFrame + std::max<std::int64_t>(secondsToFrames(m_length), 1);
+}
+
+Vector2 Camera::halfExtents(const Vector2& screen) const {
+    const float aspect = screen.y > 0 ? screen.x / screen.y : kSafeAspect;
+    if (aspect >= kSafeAspect) return {orthographicSize * aspect, orthographicSize};
+    const float halfW = orthographicSize * kSafeAspect;
+    return {halfW, halfW / aspect};
+}
+
+Vector3 Camera::screenToWorld(const Vector3& s, const Vector2& screen) const {
+    const Vector2 h = halfExtents(screen);
+    const Vector3 c = gameObject().position();
+    return {c.x + (s.x / screen.x - 0.5f) * 2 * h.x, c.y + (0.5f - s.y / screen.y) * 2 * h.y, c.z + s.z};
+}
+
+Vector2 Camera::worldToScreen(const Vector3& w, const Vector2& screen) const {
+    const Vector2 h = halfExtents(screen);
+    const Vector3 c = gameObject().position();
+    return {((w.x - c.x) / (2 * h.x) + 0.5f) * screen.x, (0.5f - (w.y - c.y) / (2 * h.y)) * screen.y};
+}
+
+}  // namespace engine

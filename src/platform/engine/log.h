@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+/// "info", "warning" or "error", as the state dump and the log file spell it.
+std::string_view levelName(LogLevel level);
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+/// The debug log: every entry is kept in memory (the state dump lists them) and
+/// optionally written to a file as `LEVEL<TAB>text`, one line per entry.
+class Log {
+public:
+    /// The process-wide log.
+    static Log& instance();
+
+    void write(LogLevel level, std::string text);
+    const std::vector<LogEntry>& entries() const { return m_entries; }
+    /// Forgets the kept entries; the file sink stays.
+    void clear() { m_entries.clear(); }
+    /// Mirrors every later entry to `path`; returns false when it cannot be opened.
+    bool openFile(const std::string& path);
+    void closeFile();
+    /// Also prints each entry to stderr (on by default for warnings and errors).
+    void setEcho(bool on) { m_echo = on; }
+
+    /// Bounds the in-memory list so endless runs stay flat; the oldest entries go first.
+    static constexpr std::size_t kMaxEntries = 10000;
+
+private:
+    std::vector<LogEntry> m_entries;
+    std::FILE* m_file = nullptr;
+    bool m_echo = true;
+};
+
+namespace log {
+inline void info(std::string text) { Log::instance().write(LogLevel::Info, std::move(text)); }
+inline void warning(std::string text) { Log::instance().write(LogLevel::Warning, std::move(text)); }
+inline void error(std::string text) { Log::instance().write(LogLevel::Error, std::move(text)); }
+}  // namespace log
+
+}  // namespace engine

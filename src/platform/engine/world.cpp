@@ -1,0 +1,390 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/components.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+struct World::ScheduledRoutine {
+    Component* owner;
+    Routine routine;
+    std::int64_t due;
+};
+
+World::World(const Assets& assets, const SceneLibrary* scenes) : m_assets(assets), m_scenes(scenes) {}
+
+World::~World() {
+    // Routines may hold references into components: end them before the objects go.
+    m_routines.clear();
+    m_invokes.clear();
+    for (auto& r : m_roots) dropObject(*r);
+    m_roots.clear();
+}
+
+// --- objects ------------------------------------------------------------------------------
+
+GameObject& World::createObject(std::string name) {
+    m_roots.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    return *m_roots.back();
+}
+
+namespace {
+
+// Scene order is depth-first; kept objects are listed after the loaded scene's objects.
+template <class Fn>
+bool walk(const std::vector<std::unique_ptr<GameObject>>& list, const Fn& fn) {
+    for (const auto& o : list) {
+        if (fn(*o)) return true;
+        if (walk(o->children(), fn)) return true;
+    }
+    return false;
+}
+
+template <class Fn>
+bool walkScene(const std::vector<std::unique_ptr<GameObject>>& roots, const Fn& fn) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& o : roots) {
+            if (o->keepAlive() != (pass == 1)) continue;
+            if (fn(*o)) return true;
+            if (walk(o->children(), fn)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+GameObject* World::tryFindObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    walkScene(m_roots, [&](GameObject& o) {
+        if (o.name() == name && !o.destroyed() && o.activeInHierarchy()) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+GameObject& World::findObject(std::string_view name) const {
+    if (GameObject* o = tryFindObject(name)) return *o;
+    throw LookupError("no active object named \"" + std::string(name) + "\"");
+}
+
+GameObject* World::findAnyObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    walkScene(m_roots, [&](GameObject& o) {
+        if (o.name() == name && !o.destroyed()) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
+    walkScene(m_roots, [&](GameObject& o) {
+        fn(o);
+        return false;
+    });
+}
+
+// --- messages -----------------------------------------------------------------------------
+
+void World::guard(const Component* c, std::string_view callback, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const LookupError& e) {
+        const std::string who = c ? std::string(c->typeName()) : std::string("World");
+        log::error("ENGINE: [" + who + "." + std::string(callback) + "] " + e.what());
+    }
+}
+
+void World::sendMessage(GameObject& target, std::string_view name, std::optional<int> arg) {
+    // Index loop: a handler may add components to its own object.
+    for (std::size_t i = 0; i < target.components().size(); ++i) {
+        Component* c = target.components()[i].get();
+        if (c->removed()) continue;
+        const MessageTableBase* table = c->messages();
+        if (!table || !table->has(name)) continue;
+        guard(c, name, [&] { table->invoke(*c, name, arg); });
+    }
+}
+
+// --- time ---------------------------------------------------------------------------------
+
+double World::seconds() const { return framesToSeconds(m_frame); }
+
+void World::step() {
+    handlePointer();
+    runStarts();
+    runUpdates();
+    runRoutinesAndInvokes();
+    for (auto& h : m_hooks) h->step();
+    cleanup();
+    if (m_pendingScene) {
+        const int index = *m_pendingScene;
+        m_pendingScene.reset();
+        try {
+            loadSceneNow(index);
+        } catch (const LoadError& e) {
+            log::error(std::string("ENGINE: [World.loadScene] ") + e.what());
+        }
+    }
+    ++m_frame;
+}
+
+void World::runStarts() {
+    // Components woken during this pass start in this pass too (they are appended).
+    for (std::size_t i = 0; i < m_toStart.size(); ++i) {
+        Component* c = m_toStart[i];
+        if (!c || c->m_started || c->removed() || !c->gameObject().activeInHierarchy()) continue;
+        c->m_started = true;
+        guard(c, "Start", [c] { c->Start(); });
+    }
+    m_toStart.clear();
+}
+
+void World::runUpdates() {
+    std::vector<Component*> due;
+    forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (c->m_wantsUpdate && c->m_started && !c->removed()) due.push_back(c.get());
+    });
+    for (Component* c : due)
+        if (!c->removed()) guard(c, "Update", [c] { c->Update(); });
+}
+
+void World::runRoutinesAndInvokes() {
+    // Repeated calls first, in the order they were made.
+    for (std::size_t i = 0; i < m_invokes.size(); ++i) {
+        if (m_invokes[i].due > m_frame) continue;
+        Invoke inv = m_invokes[i];
+        if (inv.period > 0)
+            m_invokes[i].due = m_frame + inv.period;
+        else
+            m_invokes[i].owner = nullptr;
+        if (inv.owner && !inv.owner->removed())
+            if (const MessageTableBase* t = inv.owner->messages())
+                guard(inv.owner, inv.name, [&] { t->invoke(*inv.owner, inv.name, std::nullopt); });
+    }
+    std::erase_if(m_invokes, [](const Invoke& i) { return i.owner == nullptr; });
+
+    for (std::size_t i = 0; i < m_routines.size(); ++i) {
+        ScheduledRoutine* r = m_routines[i].get();
+        if (!r->owner || r->due > m_frame) continue;
+        std::int64_t wait = 0;
+        bool failed = true;
+        guard(r->owner, "routine", [&] {
+            wait = r->routine.resume();
+            failed = false;
+        });
+        if (failed || r->routine.done())
+            r->owner = nullptr;
+        else
+            r->due = m_frame + std::max<std::int64_t>(wait, 1);
+    }
+    std::erase_if(m_routines, [](const auto& r) { return r->owner == nullptr; });
+}
+
+void World::startRoutine(Component& owner, Routine routine) {
+    auto r = std::make_unique<ScheduledRoutine>(ScheduledRoutine{&owner, std::move(routine), m_frame});
+    std::int64_t wait = 0;
+    bool failed = true;
+    guard(&owner, "routine", [&] {
+        wait = r->routine.resume();
+        failed = false;
+    });
+    if (failed || r->routine.done()) return;
+    r->due = m_frame + std::max<std::int64_t>(wait, 1);
+    m_routines.push_back(std::move(r));
+}
+
+void World::invokeRepeating(Component& owner, std::string_view name, float delay, float period) {
+    m_invokes.push_back({&owner, std::string(name), m_frame + std::max<std::int64_t>(secondsToFrames(delay), 0),
+                         period > 0 ? std::max<std::int64_t>(secondsToFrames(period), 1) : 0});
+    // A zero delay runs in this frame's pass if it has not happened yet, else the next frame's.
+}
+
+void World::cancelInvoke(const Component& owner, std::string_view name) {
+    for (Invoke& i : m_invokes)
+        if (i.owner == &owner && i.name == name) i.owner = nullptr;
+}
+
+void World::stopRoutines(const Component& owner) {
+    for (auto& r : m_routines)
+        if (r->owner == &owner) r->owner = nullptr;
+    for (Invoke& i : m_invokes)
+        if (i.owner == &owner) i.owner = nullptr;
+}
+
+void World::objectDeactivated(GameObject& o) {
+    for (const auto& c : o.components()) stopRoutines(*c);
+    for (const auto& ch : o.children()) objectDeactivated(*ch);
+    if (m_pressed && !m_pressed->activeInHierarchy()) m_pressed = nullptr;
+}
+
+// --- pointer ------------------------------------------------------------------------------
+
+void World::setScreenSize(int width, int height) {
+    m_screenW = std::max(width, 1);
+    m_screenH = std::max(height, 1);
+}
+
+Camera& World::mainCamera() const {
+    Camera* cam = nullptr;
+    walkScene(m_roots, [&](GameObject& o) {
+        if (!o.destroyed() && o.activeInHierarchy()) cam = o.findComponent<Camera>();
+        return cam != nullptr;
+    });
+    if (!cam) throw LookupError("the scene has no active camera");
+    return *cam;
+}
+
+Vector2 World::screenToWorld(const Vector2& screen) const {
+    const Vector3 w = mainCamera().screenToWorld({screen.x, screen.y, 0}, screenSize());
+    return {w.x, w.y};
+}
+
+GameObject* World::hitTest(const Vector2& world) const {
+    GameObject* best = nullptr;
+    int bestOrder = 0;
+    walkScene(m_roots, [&](GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return false;
+        const auto* col = o.findComponent<BoxCollider2D>();
+        if (!col || !col->contains(world)) return false;
+        int order = 0;
+        if (const auto* r = o.findComponent<Renderer>()) order = r->sortingOrder;
+        // Later in scene order wins a tie, so compare with >=.
+        if (!best || order >= bestOrder) best = &o, bestOrder = order;
+        return false;
+    });
+    return best;
+}
+
+void World::handlePointer() {
+    auto send = [this](GameObject& o, void (Component::*fn)(), std::string_view name) {
+        for (std::size_t i = 0; i < o.components().size(); ++i) {
+            Component* c = o.components()[i].get();
+            if (c->removed() || !c->m_started) continue;
+            guard(c, name, [&] { (c->*fn)(); });
+        }
+    };
+    if (m_inputBlocked) m_pointerQueue.clear();
+    bool pressedNow = false, releasedNow = false;
+    for (const PointerEvent& e : m_pointerQueue) {
+        m_pointer = e.screen;
+        if (e.kind == PointerEvent::Kind::Press && !m_held) {
+            m_held = true;
+            pressedNow = true;
+            m_pressed = nullptr;
+            try {
+                m_pressed = hitTest(screenToWorld(m_pointer));
+            } catch (const LookupError& err) {
+                log::error(std::string("ENGINE: [World.pointer] ") + err.what());
+            }
+            if (m_pressed) send(*m_pressed, &Component::onPointerDown, "onPointerDown");
+        } else if (e.kind == PointerEvent::Kind::Release && m_held) {
+            m_held = false;
+            releasedNow = true;
+            if (m_pressed && !m_pressed->destroyed()) send(*m_pressed, &Component::onPointerUp, "onPointerUp");
+            m_pressed = nullptr;
+        }
+    }
+    m_pointerQueue.clear();
+    // Drag once per frame while held, moved or not; not in the frame of the press or release.
+    if (m_held && !pressedNow && !releasedNow && m_pressed && !m_pressed->destroyed() && m_pressed->activeInHierarchy())
+        send(*m_pressed, &Component::onPointerDrag, "onPointerDrag");
+}
+
+// --- scenes -------------------------------------------------------------------------------
+
+void World::loadSceneNow(int buildIndex) {
+    if (!m_scenes || !m_scenes->registry || buildIndex < 0 || buildIndex >= static_cast<int>(m_scenes->paths.size()))
+        throw LoadError("no scene with build index " + std::to_string(buildIndex));
+    loadSceneFile(*this, *m_scenes->registry, m_scenes->paths[static_cast<std::size_t>(buildIndex)], buildIndex);
+}
+
+void World::clearScene() {
+    for (auto& r : m_roots)
+        if (!r->keepAlive()) r->markDestroyed();
+    cleanup();
+    m_held = false;
+    m_pressed = nullptr;
+    m_pointerQueue.clear();
+    m_inputBlocked = false;
+}
+
+void World::pressBack() {
+    if (!m_back) {
+        requestQuit();
+        return;
+    }
+    if (GameObject* o = tryFindObject(m_back->target))
+        sendMessage(*o, m_back->method, m_back->arg);
+    else
+        log::error("ENGINE: [World.back] no active object named \"" + m_back->target + "\"");
+}
+
+void World::requestQuit() {
+    m_quit = true;
+    if (onQuit) onQuit();
+}
+
+// --- removal ------------------------------------------------------------------------------
+
+void World::dropComponent(const Component& c) {
+    stopRoutines(c);
+    std::replace(m_toStart.begin(), m_toStart.end(), const_cast<Component*>(&c), static_cast<Component*>(nullptr));
+    for (EffectEvent& e : m_effects)
+        if (e.source == &c) e.source = nullptr;
+}
+
+void World::dropObject(GameObject& o) {
+    for (auto& ch : o.m_children) dropObject(*ch);
+    for (auto& c : o.m_components) dropComponent(*c);
+    for (auto& h : m_hooks) h->forget(o);
+    if (m_pressed == &o) m_pressed = nullptr;
+}
+
+void World::cleanup() {
+    if (!m_cleanupDue) return;
+    m_cleanupDue = false;
+    std::function<void(std::vector<std::unique_ptr<GameObject>>&)> sweep =
+        [&](std::vector<std::unique_ptr<GameObject>>& list) {
+            for (auto& o : list) {
+                if (o->m_destroyed) {
+                    dropObject(*o);
+                    continue;
+                }
+                auto& comps = o->m_components;
+                for (auto& c : comps)
+                    if (c->m_removed) dropComponent(*c);
+                std::erase_if(comps, [](const auto& c) { return c->m_removed; });
+                sweep(o->m_children);
+            }
+            std::erase_if(list, [](const auto& o) { return o->m_destroyed; });
+        };
+    sweep(m_roots);
+}
+
+// --- random and hooks ---------------------------------------------------------------------
+
+float World::randomRange(float min, float max) {
+    if (max < min) std::swap(min, max);
+    // Closed range: nextafter lets the top value itself come up.
+    std::uniform_real_distribution<float> d(min, std::nextafter(max, max + 1.0f));
+    return std::min(d(m_rng), max);
+}
+
+FrameHook& World::addHook(std::unique_ptr<FrameHook> hook) {
+    m_hooks.push_back(std::move(hook));
+    return *m_hooks.back();
+}
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace engine {
+
+class Assets;
+class Camera;
+class Component;
+class GameObject;
+class Routine;
+class SceneLibrary;
+
+/// A pointer event in screen pixels (origin top left), as the front end or a script feeds it.
+struct PointerEvent {
+    enum class Kind { Press, Move, Release } kind;
+    Vector2 screen;
+};
+
+/// Something the front end should make heard or seen once: a sound started, a burst played.
+struct EffectEvent {
+    enum class Kind { Sound, Particles } kind;
+    const Component* source;
+};
+
+/// A subsystem stepped by the world once per frame after routines (the tween library).
+class FrameHook {
+public:
+    virtual ~FrameHook() = default;
+    virtual void step() = 0;
+    /// `object` is about to be freed; drop anything that points at it.
+    virtual void forget(const GameObject& object) = 0;
+};
+
+/// The scene graph and the frame loop.
+///
+/// Frame order, one fixed step of 1/60 s: pointer events (press, drag once per frame while
+/// held, release) -> Start of components not yet started -> Update -> due repeated calls and
+/// routine steps -> hooks (tweens) -> end-of-frame removals -> a requested scene load.
+class World {
+public:
+    explicit World(const Assets& assets, const SceneLibrary* scenes = nullptr);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    const Assets& assets() const { return m_assets; }
+
+    // --- objects --------------------------------------------------------------------
+    /// Creates an empty root object at the end of the scene.
+    GameObject& createObject(std::string name);
+    /// The first object active in the hierarchy named `name`, in scene order (the loaded
+    /// scene, then the kept objects); throws LookupError if none.
+    GameObject& findObject(std::string_view name) const;
+    GameObject* tryFindObject(std::string_view name) const;
+    /// Any object named `name`, active or not; nullptr if none.
+    GameObject* findAnyObject(std::string_view name) const;
+    /// Calls `fn` for every object, depth-first in scene order, kept objects last.
+    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
+
+    // --- messages -------------------------------------------------------------------
+    /// Sends `name` to every component of `target` that declares it; a name no component
+    /// declares is ignored. Each call is a callback boundary: a failed lookup inside it is
+    /// logged and the next component still gets the message.
+    void sendMessage(GameObject& target, std::string_view name, std::optional<int> arg = std::nullopt);
+    /// Runs `fn` as the callback `callback` of `c`: a LookupError it throws is logged at
+    /// level error as "ENGINE: [Type.callback] reason" and swallowed.
+    void guard(const Component* c, std::string_view callback, const std::function<void()>& fn);
+
+    // --- time -----------------------------------------------------------------------
+    std::int64_t frame() const { return m_frame; }
+    double seconds() const;
+    /// Runs one frame.
+    void step();
+
+    // --- routines and repeated calls (use the Component members) ----------------------
+    void startRoutine(Component& owner, Routine routine);
+    void invokeRepeating(Component& owner, std::string_view name, float delay, float period);
+    void cancelInvoke(const Component& owner, std::string_view name);
+    void stopRoutines(const Component& owner);
+    std::size_t routineCount() const { return m_routines.size(); }
+    std::size_t invokeCount() const { return m_invokes.size(); }
+
+    // --- pointer --------------------------------------------------------------------
+    /// Queues a pointer event; it is handled at the start of the next frame.
+    void queuePointer(const PointerEvent& e) { m_pointerQueue.push_back(e); }
+    /// The pointer's screen position, last known.
+    Vector2 pointerScreen() const { return m_pointer; }
+    bool pointerHeld() const { return m_held; }
+    /// The object that the held pointer pressed, if it is still alive.
+    GameObject* pressedObject() const { return m_pressed; }
+    void setScreenSize(int width, int height);
+    Vector2 screenSize() const { return {static_cast<float>(m_screenW), static_cast<float>(m_screenH)}; }
+    /// The main camera: the first camera active in scene order; throws LookupError if none.
+    Camera& mainCamera() const;
+    /// The topmost object whose collider contains `world` (highest sorting order, then later in scene order).
+    GameObject* hitTest(const Vector2& world) const;
+
+    // --- scenes ---------------------------------------------------------------------
+    /// Loads the scene `buildIndex` at the end of this frame.
+    void loadScene(int buildIndex) { m_pendingScene = buildIndex; }
+    /// Loads the scene now (start of a run, tests); throws LoadError on a bad file.
+    void loadSceneNow(int buildIndex);
+    int sceneIndex() const { return m_sceneIndex; }
+    const SceneLibrary* scenes() const { return m_scenes; }
+    /// The background colour of the loaded scene.
+    Color background() const { return m_background; }
+    void setBackground(Color c) { m_background = c; }
+    /// What the back key does in the loaded scene: a message to an object.
+    struct Binding {
+        std::string target, method;
+        std::optional<int> arg;
+    };
+    void setBackBinding(std::optional<Binding> b) { m_back = std::move(b); }
+    /// Presses the back key: sends the loaded scene's back binding, if any.
+    void pressBack();
+    /// Called when a scene has no back binding (the menu quits): the front end sets it.
+    std::function<void()> onQuit;
+    bool quitRequested() const { return m_quit; }
+    void requestQuit();
+
+    // --- random ---------------------------------------------------------------------
+    /// A uniform float in the closed range [min, max].
+    float randomRange(float min, float max);
+    void seed(std::uint64_t s) { m_rng.seed(s); }
+
+    // --- hooks and effects ----------------------------------------------------------
+    /// Adds a frame hook, stepped in the order added; the world owns it.
+    FrameHook& addHook(std::unique_ptr<FrameHook> hook);
+    template <class T>
+    T* findHook() const {
+        for (const auto& h : m_hooks)
+            if (auto* t = dynamic_cast<T*>(h.get())) return t;
+        return nullptr;
+    }
+    void pushEffect(const EffectEvent& e) { m_effects.push_back(e); }
+    /// The effects since the last call; the front end drains them after each frame.
+    std::vector<EffectEvent> takeEffects() { return std::exchange(m_effects, {}); }
+
+    /// Blocks pointer input (a full-screen card is up); queued events are dropped.
+    void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    bool inputBlocked() const { return m_inputBlocked; }
+
+    // --- internals used by GameObject ----------------------------------------------
+    void scheduleStart(Component& c) { m_toStart.push_back(&c); }
+    void scheduleRemoval() { m_cleanupDue = true; }
+    void objectDeactivated(GameObject& o);
+
+private:
+    friend struct SceneAccess;
+    struct ScheduledRoutine;
+    struct Invoke {
+        Component* owner;
+        std::string name;
+        std::int64_t due;
+        std::int64_t period;
+    };
+
+    void handlePointer();
+    void runStarts();
+    void runUpdates();
+    void runRoutinesAndInvokes();
+    void cleanup();
+    void dropComponent(const Component& c);
+    void dropObject(GameObject& o);
+    void clearScene();
+    Vector2 screenToWorld(const Vector2& screen) const;
+
+    const Assets& m_assets;
+    const SceneLibrary* m_scenes;
+    std::vector<std::unique_ptr<GameObject>> m_roots;
+    std::vector<std::unique_ptr<FrameHook>> m_hooks;
+    std::vector<Component*> m_toStart;
+    std::vector<std::unique_ptr<ScheduledRoutine>> m_routines;
+    std::vector<Invoke> m_invokes;
+    std::vector<PointerEvent> m_pointerQueue;
+    std::vector<EffectEvent> m_effects;
+    std::int64_t m_frame = 0;
+    int m_sceneIndex = -1;
+    std::optional<int> m_pendingScene;
+    std::optional<Binding> m_back;
+    Color m_background{0.55f, 0.8f, 0.95f, 1};
+    Vector2 m_pointer{};
+    bool m_held = false;
+    bool m_pressedThisFrame = false;
+    GameObject* m_pressed = nullptr;
+    int m_screenW = 1280, m_screenH = 720;
+    bool m_cleanupDue = false;
+    bool m_quit = false;
+    bool m_inputBlocked = false;
+    std::mt19937_64 m_rng{0};
+};
+
+}  // namespace engine

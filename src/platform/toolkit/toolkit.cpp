@@ -1,0 +1,70 @@
+#include "platform/toolkit/toolkit.h"
+
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+
+namespace toolkit {
+
+using engine::FieldCheck;
+
+void Sprite::setFrame(std::string_view name) {
+    for (const auto& f : frames)
+        if (f.name == name) {
+            frame = f.name;
+            return;
+        }
+    throw engine::LookupError("\"" + gameObject().name() + "\" has no frame \"" + std::string(name) + "\"");
+}
+
+const std::string& Sprite::currentSprite() const {
+    static const std::string kNone;
+    for (const auto& f : frames)
+        if (f.name == frame) return f.sprite;
+    return kNone;
+}
+
+void Button::onPointerDown() {
+    if (!enabled) return;
+    m_held = true;
+    m_restScale = gameObject().localScale();
+    if (pressScale != 1) gameObject().setLocalScale(m_restScale * pressScale);
+}
+
+void Button::onPointerUp() {
+    if (!m_held) return;
+    m_held = false;
+    if (pressScale != 1 && gameObject().localScale() == m_restScale * pressScale)
+        gameObject().setLocalScale(m_restScale);
+    if (!enabled) return;
+    // A press that slid off the button before release does nothing.
+    const auto* col = gameObject().findComponent<engine::BoxCollider2D>();
+    engine::World& w = world();
+    const engine::Vector3 p =
+        w.mainCamera().screenToWorld({w.pointerScreen().x, w.pointerScreen().y, 0}, w.screenSize());
+    if (col && !col->contains({p.x, p.y})) return;
+    w.sendMessage(target.get(), method, hasArg ? std::optional<int>(arg) : std::nullopt);
+}
+
+void registerToolkitComponents(engine::ComponentRegistry& r) {
+    r.add<Sprite>()
+        .field("frames", &Sprite::frames, FieldCheck::Asset)
+        .field("frame", &Sprite::frame)
+        .field("size", &Sprite::size)
+        .field("color", &Sprite::color)
+        .field("sortingOrder", &Sprite::sortingOrder);
+    r.add<TextMesh>()
+        .field("text", &TextMesh::text)
+        .field("fontSize", &TextMesh::fontSize)
+        .field("size", &TextMesh::size)
+        .field("color", &TextMesh::color)
+        .field("sortingOrder", &TextMesh::sortingOrder);
+    r.add<Button>()
+        .field("enabled", &Button::enabled)
+        .field("target", &Button::target)
+        .field("method", &Button::method)
+        .field("hasArg", &Button::hasArg)
+        .field("arg", &Button::arg)
+        .field("pressScale", &Button::pressScale);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/object_ref.h"
+#include "platform/engine/registry.h"
+
+namespace toolkit {
+
+/// A sprite with a tint and a frame chosen by name from its own collection.
+class Sprite final : public engine::Renderer {
+public:
+    static constexpr std::string_view kTypeName = "ToolkitSprite";
+    std::vector<engine::SpriteFrame> frames;  ///< the collection: frame name -> SVG
+    std::string frame;                        ///< the frame shown
+
+    std::string_view typeName() const override { return kTypeName; }
+    /// Shows the frame named `name`; throws LookupError if the collection has none.
+    void setFrame(std::string_view name);
+    /// The SVG of the frame shown, or "" when the frame is not in the collection.
+    const std::string& currentSprite() const;
+};
+
+/// A line (or lines) of text drawn in the game's font.
+class TextMesh final : public engine::Renderer {
+public:
+    static constexpr std::string_view kTypeName = "TextMesh";
+    std::string text;
+    float fontSize = 0.6f;  ///< world units, cap height
+    std::string_view typeName() const override { return kTypeName; }
+};
+
+/// A press-able button: a press and a release on its collider call `method` (with `arg` when
+/// `hasArg`) on every component of `target`. While disabled nothing happens.
+class Button final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Button";
+    bool enabled = true;
+    engine::ObjectRef target;
+    std::string method;
+    bool hasArg = false;
+    int arg = 0;
+    /// How much the button shrinks while held; 1 for none.
+    float pressScale = 1;
+
+    void onPointerDown() override;
+    void onPointerUp() override;
+    std::string_view typeName() const override { return kTypeName; }
+
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+    engine::Vector3 m_restScale{1, 1, 1};
+};
+
+/// Registers the toolkit's components.
+void registerToolkitComponents(engine::ComponentRegistry& registry);
+
+}  // namespace toolkit
