@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+
+namespace engine {
+
+/// What a player sees and hears, and where the pointer comes from. The engine runs without
+/// one (tests, the headless runner without recording); the SDL front end is the real one.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    /// Handles the system's events: pointer events go to `world.queuePointer`, the back key
+    /// to `world.pressBack()`. Returns false when the app should quit (window closed).
+    virtual bool pumpEvents(World& world) = 0;
+    /// Plays the sounds and bursts of the frame just run (`effects`) and draws the world.
+    virtual void present(World& world, const std::vector<EffectEvent>& effects) = 0;
+    /// Writes what is on screen as a PNG; false (with a log line) when it cannot.
+    virtual bool screenshot(World& world, const std::string& path) = 0;
+    /// True while the app is in the background: the frame loop does not run.
+    virtual bool paused() const { return false; }
+
+    /// Called when the app goes to the background (flush the store) and when it returns.
+    std::function<void()> onBackground;
+    std::function<void()> onForeground;
+};
+
+}  // namespace engine
