@@ -1,0 +1,10 @@
+#include "platform/services/services.h"
+
+namespace services {
+
+Services& current() {
+    static Services s;
+    return s;
+}
+
+}  // namespace services
