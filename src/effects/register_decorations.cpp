@@ -1,8 +1,16 @@
+#include "effects/decorations.h"
 #include "game/register_components.h"
 #include "platform/engine/registry.h"
 
 namespace game {
 
-void registerDecorationEffects(engine::ComponentRegistry& /*registry*/) {}
+void registerDecorationEffects(engine::ComponentRegistry& registry) {
+    registry.add<ButtonEffect>();
+    registry.add<Rotation>();
+    registry.add<ScaleBtnEffect>();
+    registry.add<PlayButtonTween>();
+    registry.add<BlinkEffect>();
+    registry.add<SlideEffect>();
+}
 
 }  // namespace game
