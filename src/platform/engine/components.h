@@ -14,6 +14,7 @@ namespace engine {
 /// the alpha.
 class Renderer : public Component {
 public:
+    static constexpr std::string_view kTypeName = "renderer";
     Color color{};         ///< tint; the game sets white with an alpha
     int sortingOrder = 0;  ///< higher draws above lower
     Vector2 size{1, 1};    ///< world units at scale 1, centred on the object

@@ -66,7 +66,7 @@ bool walkScene(const std::vector<std::unique_ptr<GameObject>>& roots, const Fn& 
 GameObject* World::tryFindObject(std::string_view name) const {
     GameObject* found = nullptr;
     walkScene(m_roots, [&](GameObject& o) {
-        if (o.name() == name && !o.destroyed() && o.activeInHierarchy()) found = &o;
+        if (o.name() == name && o.activeInHierarchy()) found = &o;
         return found != nullptr;
     });
     return found;
@@ -80,7 +80,7 @@ GameObject& World::findObject(std::string_view name) const {
 GameObject* World::findAnyObject(std::string_view name) const {
     GameObject* found = nullptr;
     walkScene(m_roots, [&](GameObject& o) {
-        if (o.name() == name && !o.destroyed()) found = &o;
+        if (o.name() == name) found = &o;
         return found != nullptr;
     });
     return found;
@@ -313,6 +313,7 @@ void World::loadSceneNow(int buildIndex) {
 void World::clearScene() {
     for (auto& r : m_roots)
         if (!r->keepAlive()) r->markDestroyed();
+    m_cleanupDue = true;
     cleanup();
     m_held = false;
     m_pressed = nullptr;

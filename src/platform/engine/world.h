@@ -60,7 +60,8 @@ public:
     /// Creates an empty root object at the end of the scene.
     GameObject& createObject(std::string name);
     /// The first object active in the hierarchy named `name`, in scene order (the loaded
-    /// scene, then the kept objects); throws LookupError if none.
+    /// scene, then the kept objects; a destroyed object is found until the frame ends);
+    /// throws LookupError if none.
     GameObject& findObject(std::string_view name) const;
     GameObject* tryFindObject(std::string_view name) const;
     /// Any object named `name`, active or not; nullptr if none.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+/// The command line of `tidytruck`; see the README for the contract.
+struct RunOptions {
+    bool headless = false;
+    int scene = 0;
+    double seconds = 0;
+    long long frames = 0;
+    std::uint64_t seed = 0;
+    std::string script, dump, prefs, log, config, assets, record;
+    int recordEvery = 0;
+    std::string size;
+    bool fullscreen = false;
+};
+
+/// Runs the game; returns the process exit code. Errors are one line on stderr.
+int run(const RunOptions& options, const char* argv0);
+
+/// The asset root: the one given, else the assets next to the binary, else the source tree's.
+std::string findAssetRoot(const std::string& given, const char* argv0);
+
+}  // namespace app

@@ -1,0 +1,117 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/engine/errors.h"
+
+namespace app {
+
+namespace {
+
+struct LineReader {
+    std::string_view file;
+    int line;
+    std::vector<std::string> words;
+    std::size_t next = 1;
+
+    [[noreturn]] void fail(const std::string& why) const {
+        throw engine::LoadError(std::string(file) + ":" + std::to_string(line) + ": " + why);
+    }
+    const std::string& word(const char* what) {
+        if (next >= words.size()) fail("\"" + words[0] + "\" needs " + what);
+        return words[next++];
+    }
+    double number(const char* what, double min, double max) {
+        const std::string& w = word(what);
+        double v = 0;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc{} || p != w.data() + w.size() || !std::isfinite(v))
+            fail(std::string(what) + " must be a number, got \"" + w + "\"");
+        if (v < min || v > max)
+            fail(std::string(what) + " must lie in " + std::to_string(min) + ".." + std::to_string(max));
+        return v;
+    }
+    long long integer(const char* what, long long min, long long max) {
+        const std::string& w = word(what);
+        long long v = 0;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc{} || p != w.data() + w.size())
+            fail(std::string(what) + " must be an integer, got \"" + w + "\"");
+        if (v < min || v > max) fail(std::string(what) + " out of range");
+        return v;
+    }
+    void end() const {
+        if (next < words.size()) fail("unexpected \"" + words[next] + "\" after \"" + words[0] + "\"");
+    }
+};
+
+constexpr double kMaxSeconds = 24 * 3600;
+constexpr double kMaxCoord = 1e6;
+
+}  // namespace
+
+std::vector<Command> parseScript(std::string_view text, std::string_view file) {
+    std::vector<Command> out;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        LineReader r{file, lineNo, {}};
+        std::istringstream ws(raw);
+        for (std::string w; ws >> w;) r.words.push_back(w);
+        if (r.words.empty()) continue;
+        const std::string& head = r.words[0];
+        Command c;
+        c.line = lineNo;
+        using K = Command::Kind;
+        if (head == "wait") {
+            c.kind = K::Wait;
+            c.seconds = r.number("seconds", 0, kMaxSeconds);
+        } else if (head == "frames") {
+            c.kind = K::Frames;
+            c.frames = r.integer("a frame count", 0, static_cast<long long>(kMaxSeconds) * 60);
+        } else if (head == "press" || head == "move") {
+            c.kind = head == "press" ? K::Press : K::Move;
+            c.x = static_cast<float>(r.number("X", -kMaxCoord, kMaxCoord));
+            c.y = static_cast<float>(r.number("Y", -kMaxCoord, kMaxCoord));
+        } else if (head == "release") {
+            c.kind = K::Release;
+        } else if (head == "tap") {
+            c.kind = K::Tap;
+            c.name = r.word("an object name");
+        } else if (head == "drag") {
+            c.kind = K::Drag;
+            c.name = r.word("an object name");
+            c.x = static_cast<float>(r.number("X", -kMaxCoord, kMaxCoord));
+            c.y = static_cast<float>(r.number("Y", -kMaxCoord, kMaxCoord));
+            c.seconds = r.number("seconds", 0, kMaxSeconds);
+        } else if (head == "dragto") {
+            c.kind = K::DragTo;
+            c.name = r.word("an object name");
+            c.target = r.word("a target object name");
+            c.seconds = r.number("seconds", 0, kMaxSeconds);
+        } else if (head == "call") {
+            c.kind = K::Call;
+            c.name = r.word("an object name");
+            c.method = r.word("a method name");
+            if (r.next < r.words.size()) c.arg = static_cast<int>(r.integer("the argument", INT32_MIN, INT32_MAX));
+        } else if (head == "back") {
+            c.kind = K::Back;
+        } else if (head == "dump" || head == "screenshot") {
+            c.kind = head == "dump" ? K::Dump : K::Screenshot;
+            c.file = r.word("a file name");
+        } else {
+            r.fail("unknown command \"" + head +
+                   "\" (wait, frames, press, move, release, tap, drag, dragto, call, back, dump, screenshot)");
+        }
+        r.end();
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+/// One line of an input script.
+struct Command {
+    enum class Kind { Wait, Frames, Press, Move, Release, Tap, Drag, DragTo, Call, Back, Dump, Screenshot };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    double seconds = 0;      ///< wait, drag, dragto
+    long long frames = 0;    ///< frames
+    float x = 0, y = 0;      ///< press, move, drag
+    std::string name;        ///< tap, drag, dragto, call: the object
+    std::string target;      ///< dragto: the object whose bounds centre is aimed at
+    std::string method;      ///< call
+    std::optional<int> arg;  ///< call
+    std::string file;        ///< dump, screenshot
+};
+
+/// Parses a script: one command per line, blank lines and `#` comments ignored. Throws
+/// engine::LoadError "FILE:LINE: reason" on the first bad line.
+std::vector<Command> parseScript(std::string_view text, std::string_view file);
+
+}  // namespace app

@@ -1,0 +1,262 @@
+#include "app/session.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/wiring.h"
+#include "game/register_components.h"
+#include "platform/engine/assets.h"
+#include "platform/engine/components.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/tween/tween.h"
+
+namespace app {
+
+using nlohmann::json;
+
+struct Session::Impl {
+    std::unique_ptr<Wiring> wiring;
+};
+
+Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>()) {
+    m_assets = std::make_unique<engine::DirectoryAssets>(options.assetRoot);
+    m_registry = std::make_unique<engine::ComponentRegistry>();
+    game::registerComponents(*m_registry);
+    m_scenes = std::make_unique<engine::SceneLibrary>(engine::SceneLibrary::fromBuildFile(*m_assets, *m_registry));
+    m_world = std::make_unique<engine::World>(*m_assets, m_scenes.get());
+    m_world->seed(options.seed);
+    m_world->setScreenSize(options.width, options.height);
+    m_impl->wiring = std::make_unique<Wiring>(*m_assets, options);
+}
+
+Session::~Session() {
+    // The world's components may call services while they go: end the world first.
+    m_world.reset();
+}
+
+void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
+
+void Session::step() {
+    m_world->step();
+    auto effects = m_world->takeEffects();
+    if (m_frontEnd) m_effects.insert(m_effects.end(), effects.begin(), effects.end());
+}
+
+void Session::present() {
+    if (!m_frontEnd) return;
+    m_frontEnd->present(*m_world, m_effects);
+    m_effects.clear();
+}
+
+void Session::flush() { m_impl->wiring->flush(); }
+
+engine::Vector2 Session::worldToScreen(const engine::Vector2& w) const {
+    return m_world->mainCamera().worldToScreen({w.x, w.y, 0}, m_world->screenSize());
+}
+
+engine::Vector2 Session::colliderCentre(const engine::GameObject& o) const {
+    if (const auto* col = o.findComponent<engine::BoxCollider2D>()) {
+        const engine::Vector3 c = o.worldTransform().apply({col->offset.x, col->offset.y, 0});
+        return {c.x, c.y};
+    }
+    const engine::Vector3 p = o.position();
+    return {p.x, p.y};
+}
+
+// --- the state dump -------------------------------------------------------------------------
+
+namespace {
+
+json vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
+
+json describe(const engine::GameObject& o) {
+    json j;
+    j["name"] = o.name();
+    j["active"] = o.activeInHierarchy();
+    j["position"] = vec(o.position());
+    j["localPosition"] = vec(o.localPosition());
+    j["localScale"] = vec(o.localScale());
+    j["rotation"] = vec(o.localEulerAngles());
+    json comps = json::array();
+    int plays = 0;
+    bool hasPlays = false;
+    for (const auto& c : o.components()) {
+        if (c->removed()) continue;
+        comps.push_back(std::string(c->typeName()));
+        if (const auto* r = dynamic_cast<const engine::Renderer*>(c.get())) {
+            if (!j.contains("tint")) {
+                j["tint"] = json::array({r->color.r, r->color.g, r->color.b, r->color.a});
+                j["sortingOrder"] = r->sortingOrder;
+                const engine::Bounds b = r->bounds();
+                j["bounds"] = json::array({b.min.x, b.min.y, b.max.x, b.max.y});
+            }
+        }
+        if (const auto* b = dynamic_cast<const toolkit::Button*>(c.get())) j["button"] = b->enabled;
+        if (const auto* im = dynamic_cast<const engine::UiImage*>(c.get())) j["image"] = im->enabled;
+        if (const auto* t = dynamic_cast<const toolkit::TextMesh*>(c.get())) j["text"] = t->text;
+        if (const auto* s = dynamic_cast<const toolkit::Sprite*>(c.get())) j["frame"] = s->frame;
+        if (const auto* a = dynamic_cast<const engine::AudioSource*>(c.get())) {
+            j["playing"] = a->isPlaying();
+            plays += a->plays();
+            hasPlays = true;
+        }
+        if (const auto* p = dynamic_cast<const engine::ParticleSystem*>(c.get())) {
+            plays += p->plays();
+            hasPlays = true;
+            if (!j.contains("sortingOrder")) j["sortingOrder"] = p->sortingOrder;
+        }
+    }
+    j["components"] = std::move(comps);
+    j["tweens"] = tween::count(o);
+    if (hasPlays) j["plays"] = plays;
+    return j;
+}
+
+}  // namespace
+
+std::string Session::dump() const {
+    json d;
+    d["scene"] = m_world->sceneIndex();
+    d["time"] = m_world->seconds();
+    d["frame"] = m_world->frame();
+    json objects = json::array();
+    m_world->forEachObject([&](engine::GameObject& o) {
+        if (!o.destroyed()) objects.push_back(describe(o));
+    });
+    d["objects"] = std::move(objects);
+    json log = json::array();
+    for (const auto& e : engine::Log::instance().entries())
+        log.push_back({{"level", std::string(engine::levelName(e.level))}, {"text", e.text}});
+    d["log"] = std::move(log);
+    m_impl->wiring->describe(d);
+    return d.dump(2);
+}
+
+// --- scripts --------------------------------------------------------------------------------
+
+ScriptPlayer::ScriptPlayer(std::vector<Command> commands, std::string outputDir)
+    : m_commands(std::move(commands)), m_outputDir(std::move(outputDir)) {}
+
+std::string ScriptPlayer::resolve(const std::string& file) const {
+    if (m_outputDir.empty() || file.empty() || file.front() == '/') return file;
+    return m_outputDir + "/" + file;
+}
+
+namespace {
+
+void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world) {
+    s.world().queuePointer({kind, s.worldToScreen(world)});
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
+    using K = Command::Kind;
+    m_frame = 0;
+    const std::string where = "SCRIPT: [line " + std::to_string(c.line) + "] ";
+    try {
+        switch (c.kind) {
+            case K::Wait: m_length = static_cast<long long>(std::ceil(c.seconds * 60 - 1e-6)); return true;
+            case K::Frames: m_length = c.frames; return true;
+            case K::Press:
+            case K::Move:
+            case K::Release:
+            case K::Back: m_length = 1; return true;
+            case K::Tap: {
+                m_from = s.colliderCentre(s.world().findObject(c.name));
+                m_length = 2;
+                return true;
+            }
+            case K::Drag:
+            case K::DragTo: {
+                engine::GameObject& o = s.world().findObject(c.name);
+                m_from = s.colliderCentre(o);
+                engine::Vector2 goal{c.x, c.y};
+                if (c.kind == K::DragTo) {
+                    const engine::Vector3 t =
+                        s.world().findObject(c.target).component<engine::Renderer>().bounds().center();
+                    goal = {t.x, t.y};
+                }
+                // Aim the pointer so that the object's own position, not the grab point, lands on the goal.
+                const engine::Vector3 p = o.position();
+                m_to = {m_from.x + goal.x - p.x, m_from.y + goal.y - p.y};
+                m_length = 1 + std::max<long long>(static_cast<long long>(std::ceil(c.seconds * 60 - 1e-6)), 1);
+                return true;
+            }
+            case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
+            case K::Dump:
+                if (!writeFile(resolve(c.file), s.dump())) engine::log::error(where + "cannot write " + c.file);
+                return false;
+            case K::Screenshot:
+                if (!s.frontEnd())
+                    engine::log::warning(where + "no renderer: run with --record DIR to take screenshots");
+                else
+                    s.frontEnd()->screenshot(s.world(), resolve(c.file));
+                return false;
+        }
+    } catch (const engine::LookupError& e) {
+        engine::log::error(where + e.what());
+    }
+    return false;
+}
+
+bool ScriptPlayer::beforeFrame(Session& s) {
+    using K = Command::Kind;
+    for (;;) {
+        if (m_index >= m_commands.size()) return false;
+        const Command& c = m_commands[m_index];
+        if (!m_started) {
+            m_started = true;
+            if (!beginCommand(s, c) || m_length == 0) {
+                m_started = false;
+                ++m_index;
+                continue;
+            }
+        }
+        break;
+    }
+    const Command& c = m_commands[m_index];
+    switch (c.kind) {
+        case K::Press: queue(s, engine::PointerEvent::Kind::Press, {c.x, c.y}); break;
+        case K::Move: queue(s, engine::PointerEvent::Kind::Move, {c.x, c.y}); break;
+        case K::Release:
+            s.world().queuePointer({engine::PointerEvent::Kind::Release, s.world().pointerScreen()});
+            break;
+        case K::Back: s.world().pressBack(); break;
+        case K::Tap:
+            queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from);
+            break;
+        case K::Drag:
+        case K::DragTo:
+            if (m_frame == 0) {
+                queue(s, engine::PointerEvent::Kind::Press, m_from);
+            } else {
+                const float t = static_cast<float>(m_frame) / static_cast<float>(m_length - 1);
+                queue(s, engine::PointerEvent::Kind::Move,
+                      {m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t});
+            }
+            break;
+        default: break;
+    }
+    if (++m_frame >= m_length) {
+        m_started = false;
+        ++m_index;
+    }
+    return true;
+}
+
+}  // namespace app

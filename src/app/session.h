@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "platform/engine/math.h"
+#include "platform/engine/world.h"
+
+namespace engine {
+class Assets;
+class ComponentRegistry;
+class FrontEnd;
+class GameObject;
+class World;
+struct SceneLibrary;
+}  // namespace engine
+
+namespace app {
+
+struct SessionOptions {
+    std::string assetRoot;   ///< directory of the assets
+    std::string prefsFile;   ///< "" = the user data folder; ":memory:" = not persisted
+    std::string configFile;  ///< "" = assets/config/game.json
+    std::uint64_t seed = 0;
+    int width = 1280, height = 720;
+};
+
+/// One run of the game: assets, component registry, the world and the platform services.
+/// The runner, the windowed game and the tests all play through a Session.
+class Session {
+public:
+    /// Throws engine::LoadError when the assets or configuration cannot be used.
+    explicit Session(const SessionOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::World& world() { return *m_world; }
+    const engine::Assets& assets() const { return *m_assets; }
+
+    /// Loads the first scene; throws engine::LoadError.
+    void start(int sceneIndex);
+    /// Runs one frame; its sounds and bursts wait for the next `present`.
+    void step();
+    /// Draws the world through the front end (if any) with the effects since the last present.
+    void present();
+    void setFrontEnd(engine::FrontEnd* fe) { m_frontEnd = fe; }
+    engine::FrontEnd* frontEnd() const { return m_frontEnd; }
+    /// Flushes the persistent store (going to the background, quitting).
+    void flush();
+
+    // --- scripted input in world units --------------------------------------------------
+    engine::Vector2 worldToScreen(const engine::Vector2& world) const;
+    /// The centre of `o`'s collider (or its position when it has none), in world units.
+    engine::Vector2 colliderCentre(const engine::GameObject& o) const;
+
+    /// The state dump as JSON text.
+    std::string dump() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<engine::Assets> m_assets;
+    std::unique_ptr<engine::ComponentRegistry> m_registry;
+    std::unique_ptr<engine::SceneLibrary> m_scenes;
+    std::unique_ptr<engine::World> m_world;
+    engine::FrontEnd* m_frontEnd = nullptr;
+    std::vector<engine::EffectEvent> m_effects;
+};
+
+/// Feeds a script to a session frame by frame. Call `beforeFrame` before each frame; it
+/// queues that frame's input and runs the commands that take no frame (call, dump,
+/// screenshot). It returns false once the script is over.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<Command> commands, std::string outputDir = "");
+    bool beforeFrame(Session& session);
+    bool done() const { return m_index >= m_commands.size(); }
+    /// Where `screenshot FILE` and `dump FILE` write relative files.
+    std::string resolve(const std::string& file) const;
+
+private:
+    bool beginCommand(Session& session, const Command& c);
+
+    std::vector<Command> m_commands;
+    std::string m_outputDir;
+    std::size_t m_index = 0;
+    long long m_frame = 0;   ///< frame within the current command
+    long long m_length = 0;  ///< frames the current command takes
+    bool m_started = false;
+    engine::Vector2 m_from{}, m_to{};  ///< pointer path of a drag, world units
+};
+
+}  // namespace app

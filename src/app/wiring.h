@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Assets;
+}
+
+namespace app {
+
+struct SessionOptions;
+
+/// Creates the platform services a run uses (store, links, analytics, ad networks),
+/// installs them into `services::current()` and describes them in the state dump.
+class Wiring {
+public:
+    Wiring(const engine::Assets& assets, const SessionOptions& options);
+    ~Wiring();
+    void flush();
+    /// Adds `analytics`, `ads`, `links` and `prefs` to the dump.
+    void describe(nlohmann::json& dump) const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+}  // namespace app

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "engine/probe.h"
+#include "platform/engine/components.h"
+
+using engine::GameObject;
+
+namespace {
+
+std::vector<std::string> without(const std::vector<std::string>& v, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const auto& s : v)
+        if (!s.starts_with(prefix)) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+TEST(Lifecycle, AwakeInSceneOrderThenStartBeforeTheFirstFrame) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    // The inactive "sleeper" does not wake; references to it resolve all the same.
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"Awake:a", "Awake:b", "Awake:d"}));
+    ASSERT_NE(w.world.findAnyObject("last")->component<Probe>().friendRef.object, nullptr);
+    EXPECT_EQ(w.world.findAnyObject("last")->component<Probe>().friendRef.object->name(), "sleeper");
+    w.steps(1);
+    EXPECT_EQ(without(Probe::journal(), "Awake"), (std::vector<std::string>{"Start:a", "Start:b", "Start:d"}));
+    w.steps(3);
+    EXPECT_EQ(Probe::journal().size(), 6u) << "Start runs once";
+
+    Probe::journal().clear();
+    w.world.findAnyObject("sleeper")->setActive(true);
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"Awake:c"}));
+    w.steps(1);
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"Awake:c", "Start:c"}));
+}
+
+TEST(Lifecycle, RemovalAndDestructionTakeEffectAtTheEndOfTheFrame) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    w.steps(1);
+    GameObject& first = w.world.findObject("first");
+    Probe& p = first.component<Probe>();
+    first.removeComponent(p);
+    EXPECT_EQ(first.components().size(), 1u) << "still held until the frame ends";
+    EXPECT_EQ(first.findComponent<Probe>(), nullptr) << "but no longer found";
+    w.world.findObject("last").destroy();
+    EXPECT_NE(w.world.tryFindObject("last"), nullptr) << "a destroyed object stays until the frame ends";
+    w.steps(1);
+    EXPECT_TRUE(first.components().empty());
+    EXPECT_EQ(w.world.tryFindObject("last"), nullptr);
+}
+
+TEST(Lifecycle, LookupsFindOnlyActiveObjectsAndFailLoudly) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    EXPECT_EQ(w.world.tryFindObject("sleeper"), nullptr);
+    EXPECT_NE(w.world.findAnyObject("sleeper"), nullptr);
+    EXPECT_THROW(w.world.findObject("sleeper"), engine::LookupError);
+    w.world.findObject("first").setActive(false);
+    EXPECT_EQ(w.world.tryFindObject("child"), nullptr) << "a child of an inactive parent is inactive";
+    EXPECT_THROW(w.world.findObject("first").child(0), engine::LookupError);
+    w.world.findAnyObject("first")->setActive(true);
+    EXPECT_EQ(w.world.findObject("first").child(0).name(), "child");
+    EXPECT_THROW(w.world.findObject("first").child(1), engine::LookupError);
+}
+
+TEST(Messages, ReachEveryComponentThatDeclaresTheName) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    GameObject& first = w.world.findObject("first");
+    first.addComponent<Probe>().tag = "extra";
+    Probe::journal().clear();
+    w.world.sendMessage(first, "Hello");
+    w.world.sendMessage(first, "Count", 7);
+    w.world.sendMessage(first, "NoSuchMethodnot");  // ignored silently
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"Hello:a", "Hello:extra", "Count=7:a", "Count=7:extra"}));
+    EXPECT_TRUE(w.errors().empty());
+}
+
+TEST(Messages, AFailedLookupAbortsOneCallbackAndNotTheNext) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    GameObject& first = w.world.findObject("first");
+    first.addComponent<Probe>().tag = "second";
+    Probe::journal().clear();
+    w.world.sendMessage(first, "Explode");
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"Explode:a", "Explode:second"}));
+    ASSERT_EQ(w.errors().size(), 2u);
+    EXPECT_EQ(w.errors()[0], "ENGINE: [Probe.Explode] no active object named \"nowhere\"");
+}
+
+namespace {
+
+/// Sleeps in a routine and notes the frame it wakes on.
+class Sleeper final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Sleeper";
+    std::vector<long long> wakes;
+    float seconds = 2.0f;
+    std::string_view typeName() const override { return kTypeName; }
+    engine::Routine sleep() {
+        for (;;) {
+            co_await engine::wait(seconds);
+            wakes.push_back(world().frame());
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Routines, WaitTurnsSecondsIntoWholeFramesOnce) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    auto& s = w.world.findObject("first").addComponent<Sleeper>();
+    s.startRoutine(s.sleep());
+    w.steps(241);
+    // Started on frame 0: a 2 s wait wakes exactly on frames 120 and 240, never a frame late.
+    EXPECT_EQ(s.wakes, (std::vector<long long>{120, 240}));
+}
+
+TEST(Routines, StopWhenTheObjectIsDeactivatedAndRepeatedCallsCanBeCancelled) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    GameObject& first = w.world.findObject("first");
+    auto& s = first.addComponent<Sleeper>();
+    s.seconds = 0.5f;
+    s.startRoutine(s.sleep());
+    Probe& p = first.component<Probe>();
+    p.invokeRepeating("Tick", 1.0f, 0.5f);
+    w.steps(91);  // frames 0..90
+    EXPECT_EQ(s.wakes, (std::vector<long long>{30, 60, 90}));
+    auto ticks = [] {
+        std::vector<std::string> t;
+        for (const auto& j : Probe::journal())
+            if (j.starts_with("Tick")) t.push_back(j);
+        return t;
+    };
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"Tick@60:a", "Tick@90:a"}));
+    p.cancelInvoke("Tick");
+    w.steps(40);
+    EXPECT_EQ(ticks().size(), 2u);
+
+    first.setActive(false);
+    w.steps(60);
+    EXPECT_EQ(s.wakes.size(), 4u) << "the routine stopped with its object";
+    EXPECT_EQ(w.world.routineCount(), 0u);
+}
+
+TEST(Pointer, GoesToTheTopmostColliderAndDragsEveryFrameWhileHeld) {
+    ProbeWorld w;
+    w.load("pointer.json");
+    w.steps(1);
+    auto screen = [&](float x, float y) { return w.world.mainCamera().worldToScreen({x, y, 0}, w.world.screenSize()); };
+    Probe::journal().clear();
+    // (1.5, 0) lies in "low" and "high": the higher sorting order wins.
+    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(1.5f, 0)});
+    w.steps(1);
+    w.steps(3);  // held still: one drag per frame
+    w.world.queuePointer({engine::PointerEvent::Kind::Move, screen(6, 4)});
+    w.steps(1);
+    w.world.queuePointer({engine::PointerEvent::Kind::Release, screen(6, 4)});
+    w.steps(2);
+    EXPECT_EQ(Probe::journal(),
+              (std::vector<std::string>{"down:high", "drag:high", "drag:high", "drag:high", "drag:high", "up:high"}));
+
+    // (-0.5, 0) lies in "low" and "later" with equal orders: later in scene order wins.
+    Probe::journal().clear();
+    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(-0.5f, 0)});
+    w.world.queuePointer({engine::PointerEvent::Kind::Release, screen(-0.5f, 0)});
+    w.steps(1);
+    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"down:later", "up:later"}));
+}
+
+TEST(Bounds, AreTheWorldBoxOfTheTurnedAndScaledSpriteWhateverTheAlpha) {
+    ProbeWorld w;
+    w.load("pointer.json");
+    GameObject& o = w.world.findObject("high");  // 2x2 at (1, 0)
+    auto& r = o.component<engine::SpriteRenderer>();
+    r.color.a = 0;
+    o.setLocalScale({2, 1, 1});
+    engine::Bounds b = r.bounds();
+    EXPECT_FLOAT_EQ(b.min.x, -1);
+    EXPECT_FLOAT_EQ(b.max.x, 3);
+    EXPECT_FLOAT_EQ(b.min.y, -1);
+    EXPECT_FLOAT_EQ(b.max.y, 1);
+    o.setLocalEulerAngles({0, 0, 90});  // the 4x2 box stands up: 2 wide, 4 high
+    b = r.bounds();
+    EXPECT_NEAR(b.min.x, 0, 1e-5);
+    EXPECT_NEAR(b.max.x, 2, 1e-5);
+    EXPECT_NEAR(b.min.y, -2, 1e-5);
+    EXPECT_NEAR(b.max.y, 2, 1e-5);
+    o.setLocalEulerAngles({0, 0, 45});
+    b = r.bounds();
+    const float half = (2 + 1) * std::sqrt(0.5f);  // (hx + hy) / sqrt 2 for hx = 2, hy = 1
+    EXPECT_NEAR(b.max.x - b.min.x, 2 * half, 1e-4);
+}
+
+TEST(Transforms, WorldPositionFollowsTheParentsAndCanBeSet) {
+    ProbeWorld w;
+    GameObject& parent = w.world.createObject("parent");
+    parent.setLocalPosition({10, 0, 0});
+    parent.setLocalEulerAngles({0, 0, 90});
+    parent.setLocalScale({2, 2, 1});
+    GameObject& kid = parent.createChild("kid");
+    kid.setLocalPosition({1, 0, 0});
+    EXPECT_NEAR(kid.position().x, 10, 1e-5);
+    EXPECT_NEAR(kid.position().y, 2, 1e-5);
+    kid.setPosition({4, 5, 0});
+    EXPECT_NEAR(kid.position().x, 4, 1e-5);
+    EXPECT_NEAR(kid.position().y, 5, 1e-5);
+    kid.rotate({0, 0, 30});
+    kid.rotate({0, 0, 350});
+    EXPECT_FLOAT_EQ(kid.localEulerAngles().z, 380) << "turns in the plane accumulate as held";
+}
