@@ -1,0 +1,31 @@
+#include "state/game_manager.h"
+
+#include <cassert>
+#include <memory>
+
+namespace game {
+
+namespace {
+// The single record; a test reset replaces it, nothing else ever does.
+std::unique_ptr<GameManager>& slot() {
+    static std::unique_ptr<GameManager> instance;
+    return instance;
+}
+}  // namespace
+
+GameManager& GameManager::Instance() {
+    auto& s = slot();
+    if (!s) s.reset(new GameManager());
+    return *s;
+}
+
+GameManager& GameManager::instance() {
+    assert(slot() && "GameManager::create() has not run");
+    return Instance();
+}
+
+bool GameManager::exists() { return slot() != nullptr; }
+
+void GameManager::resetForTests() { slot().reset(); }
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/component.h"
+
+namespace game {
+
+/// An empty component some scene objects carry; it does nothing at all.
+class test final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "test";
+    void Start() override {}
+    std::string_view typeName() const override { return kTypeName; }
+};
+
+}  // namespace game
