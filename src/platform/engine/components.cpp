@@ -31,6 +31,10 @@ bool BoxCollider2D::contains(const Vector2& world) const {
     return std::abs(p.x - offset.x) <= size.x * 0.5f && std::abs(p.y - offset.y) <= size.y * 0.5f;
 }
 
+// Scene data may bind a button straight to a sound or a burst.
+const MessageTable<ParticleSystem> ParticleSystem::kMessages{{"Play", &ParticleSystem::play}};
+const MessageTable<AudioSource> AudioSource::kMessages{{"Play", &AudioSource::play}, {"Stop", &AudioSource::stop}};
+
 void ParticleSystem::Start() {
     if (playOnAwake) play();
 }

@@ -72,6 +72,8 @@ public:
 
     void Start() override;
     std::string_view typeName() const override { return kTypeName; }
+    const MessageTableBase* messages() const override { return &kMessages; }
+    static const MessageTable<ParticleSystem> kMessages;
 
     void play();
     int plays() const { return m_plays; }
@@ -92,6 +94,8 @@ public:
     void Awake() override;
     void Start() override;
     std::string_view typeName() const override { return kTypeName; }
+    const MessageTableBase* messages() const override { return &kMessages; }
+    static const MessageTable<AudioSource> kMessages;
 
     /// Starts the clip from its beginning, also when it is already playing.
     void play();

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string err;
+};
+
+/// Runs the real binary headless; stderr is captured.
+Result runGame(const std::string& args) {
+    const fs::path dir = fs::temp_directory_path() / ("tt-runner-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string errFile = (dir / "stderr.txt").string();
+    const std::string cmd = std::string(TT_BINARY_DIR) + "/src/tidytruck " + args + " 2>" + errFile;
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s.str()};
+}
+
+std::string tempPath(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("tt-runner-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+const std::string kFixture = std::string(TT_SOURCE_DIR) + "/tests/fixtures/runner";
+
+}  // namespace
+
+TEST(Runner, AScriptRunWritesTheStateDumpAndTheLog) {
+    const std::string script = tempPath("s.txt"), dump = tempPath("d.json"), log = tempPath("log.txt");
+    std::ofstream(script) << "wait 0.5\ntap button\ndump " << tempPath("mid.json") << "\n";
+    const Result r = runGame("--headless --assets " + kFixture + " --script " + script + " --frames 10 --dump " + dump +
+                             " --log " + log + " --prefs " + tempPath("prefs.json"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(dump);
+    const auto d = nlohmann::json::parse(in);
+    EXPECT_EQ(d["scene"], 0);
+    EXPECT_EQ(d["frame"], 30 + 2 + 10);
+    EXPECT_NEAR(d["time"].get<double>(), 42.0 / 60, 1e-9);
+    for (const char* key : {"objects", "log", "analytics", "ads", "links", "prefs"}) EXPECT_TRUE(d.contains(key)) << key;
+    const auto& button = d["objects"][2];
+    EXPECT_EQ(button["name"], "button");
+    EXPECT_EQ(button["button"], true);
+    EXPECT_EQ(button["position"], nlohmann::json::array({2.0, 1.0, 0.0}));
+    EXPECT_EQ(button["components"], nlohmann::json::array({"SpriteRenderer", "BoxCollider2D", "Button"}));
+    EXPECT_EQ(button["bounds"], nlohmann::json::array({1.0, 0.0, 3.0, 2.0}));
+    EXPECT_EQ(d["objects"][1]["plays"], 1);
+    EXPECT_TRUE(fs::exists(tempPath("mid.json")));
+}
+
+TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
+    const std::string bad = tempPath("bad.txt");
+    std::ofstream(bad) << "wait 1\nfly away\n";
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--headless --frames nope", "--frames"},
+        {"--headless --bogus", "bogus"},
+        {"--headless --assets " + kFixture + " --script " + bad, "bad.txt:2: unknown command \"fly\""},
+        {"--headless --assets " + kFixture + " --scene 5", "no scene with build index 5"},
+        {"--headless --assets " + kFixture + " --script /nonexistent/x.txt", "cannot read the script"},
+    };
+    for (const auto& c : cases) {
+        const Result r = runGame(c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}

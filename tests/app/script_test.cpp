@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "support/headless_game.h"
+
+using app::Command;
+
+TEST(Script, ParsesEveryCommandAndSkipsCommentsAndBlankLines) {
+    const auto cmds = app::parseScript(R"(# a comment
+wait 1.5
+frames 3
+
+press 1 -2.5   # trailing comment
+move 3 4
+release
+tap button
+drag dust 1 2 0.5
+dragto cthing7 Rect1 1
+call 1st_Scene SelectStars 4
+back
+dump out.json
+screenshot a.png
+)",
+                                       "t.txt");
+    ASSERT_EQ(cmds.size(), 12u);
+    EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
+    EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
+    EXPECT_EQ(cmds[3].line, 5);
+    EXPECT_FLOAT_EQ(cmds[3].y, -2.5f);
+    EXPECT_EQ(cmds[7].target, "Rect1");
+    EXPECT_EQ(cmds[8].arg, 4);
+    EXPECT_EQ(cmds[11].file, "a.png");
+}
+
+TEST(Script, ABadLineNamesItsLineAndReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump 1 2", "t.txt:2: unknown command \"jump\""},
+        {"wait", "t.txt:2: \"wait\" needs seconds"},
+        {"wait soon", "seconds must be a number, got \"soon\""},
+        {"wait -1", "seconds must lie in"},
+        {"press 1", "\"press\" needs Y"},
+        {"press 1 nan", "Y must be a number"},
+        {"tap", "\"tap\" needs an object name"},
+        {"frames 2.5", "must be an integer"},
+        {"release now", "unexpected \"now\" after \"release\""},
+        {"call a b c", "the argument must be an integer"},
+    };
+    for (const auto& [line, message] : cases) {
+        try {
+            app::parseScript(std::string("wait 1\n") + line, "t.txt");
+            ADD_FAILURE() << line << ": accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << line << " -> " << e.what();
+        }
+    }
+}
+
+TEST(Script, TapsReachButtonsAndDisabledButtonsDoNothing) {
+    HeadlessGame g(HeadlessGame::fixture("runner"), 0);
+    g.stepFrames(1);
+    g.tap("button");
+    g.tap("off");
+    g.back();  // the scene's back binding plays the beep too
+    const auto d = g.dump();
+    int plays = -1;
+    for (const auto& o : d["objects"])
+        if (o["name"] == "beeper") plays = o["plays"];
+    EXPECT_EQ(plays, 2);
+    EXPECT_TRUE(g.errors().empty());
+}
+
+TEST(Script, DragMovesThePointerSoTheObjectsPositionArrives) {
+    HeadlessGame g(HeadlessGame::fixture("runner"), 0);
+    g.stepFrames(1);
+    // No component follows the pointer here, so check the pointer's end point instead.
+    g.drag("block", -4, 2, 0.25);
+    EXPECT_TRUE(g.world().pointerHeld());
+    EXPECT_EQ(g.world().pressedObject(), &g.object("block"));
+    const auto s = g.world().pointerScreen();
+    const auto w = g.world().mainCamera().screenToWorld({s.x, s.y, 0}, g.world().screenSize());
+    EXPECT_NEAR(w.x, -4, 1e-3);
+    EXPECT_NEAR(w.y, 2, 1e-3);
+    g.release();
+    EXPECT_FALSE(g.world().pointerHeld());
+    // The first frame, the drag over 0.25 s (a press frame and 15 moves), the release.
+    EXPECT_EQ(g.world().frame(), 1 + 16 + 1);
+}
+
+TEST(Script, AMissingObjectIsLoggedAndTheScriptGoesOn) {
+    HeadlessGame g(HeadlessGame::fixture("runner"), 0);
+    g.play("tap ghost\nwait 0.5\ntap button\n");
+    ASSERT_EQ(g.errors().size(), 1u);
+    EXPECT_EQ(g.errors()[0], "SCRIPT: [line 1] no active object named \"ghost\"");
+    EXPECT_EQ(g.world().frame(), 30 + 2);
+}
