@@ -1,8 +1,13 @@
+#include "effects/arrow_effects.h"
 #include "game/register_components.h"
 #include "platform/engine/registry.h"
 
 namespace game {
 
-void registerArrowEffects(engine::ComponentRegistry& /*registry*/) {}
+void registerArrowEffects(engine::ComponentRegistry& registry) {
+    registry.add<DownArrowEffect>();
+    registry.add<LeftArrowEffect>();
+    registry.add<ArrowEffect>();
+}
 
 }  // namespace game

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object_ref.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+/// Makes its object follow the pointer and turns the dragged position into game actions.
+///
+/// Press remembers the offset between the object and the pointer and the object's position.
+/// Each drag event moves the object to pointer + offset, then runs the dispatch of the
+/// loaded scene: a fixed table keyed by the build index (1 cleaning, 2 repair) and the
+/// object's name, which calls a handler of the scene controller for every target whose
+/// renderer bounds strictly contain the object's position (its origin, not its own bounds).
+/// Release puts the object back where it was at the press, with z 0.
+///
+/// The object needs a BoxCollider2D to receive the pointer; Awake adds one sized to the
+/// renderer when the scene gave it none.
+class Drag final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Drag";
+
+    /// Authored for the scene's benefit; the cap rows look the target "Rect1" up by name.
+    engine::ObjectRef Rect1;
+
+    /// The object's position at the most recent press of any draggable object; one value
+    /// for the whole process, since one object is dragged at a time.
+    static inline engine::Vector2 setPosOnUP{};
+
+    void Awake() override;
+    void onPointerDown() override;
+    void onPointerDrag() override;
+    void onPointerUp() override;
+    std::string_view typeName() const override { return kTypeName; }
+
+    /// A subscription to one of the action events; keep it to unsubscribe.
+    using Subscription = std::uint64_t;
+    using Callback = std::function<void()>;
+    /// Raised after a press, after each drag event's dispatch, after a release; callbacks
+    /// run in subscription order.
+    Subscription subscribeActionDown(Callback cb) { return m_down.add(std::move(cb)); }
+    Subscription subscribeActionMove(Callback cb) { return m_move.add(std::move(cb)); }
+    Subscription subscribeActionUp(Callback cb) { return m_up.add(std::move(cb)); }
+    void unsubscribeActionDown(Subscription s) { m_down.remove(s); }
+    void unsubscribeActionMove(Subscription s) { m_move.remove(s); }
+    void unsubscribeActionUp(Subscription s) { m_up.remove(s); }
+
+    /// Whether `position` lies strictly inside the current renderer bounds of the active
+    /// object `target` in x and y (an edge is outside; z is not compared).
+    bool isInside(const engine::Vector3& position, std::string_view target) const;
+
+    /// Schedules the removal of the Drag of `object`. A Drag already scheduled for removal
+    /// in this frame counts as present (a second remover in the same frame is a no-op);
+    /// throws LookupError when the object has had none.
+    static void removeFrom(engine::GameObject& object);
+
+private:
+    class Event {
+    public:
+        Subscription add(Callback cb);
+        void remove(Subscription s);
+        void raise() const;
+
+    private:
+        std::vector<std::pair<Subscription, Callback>> m_callbacks;
+        Subscription m_next = 1;
+    };
+
+    engine::Vector3 pointerWorld() const;
+    void cleaningDispatch(const engine::Vector3& q);
+    void repairDispatch(const engine::Vector3& q);
+    /// Seats the dragged object: fixed local position, no more dragging, the seat sound.
+    void place(const engine::Vector3& localPosition);
+
+    // The screen depth of the pointer conversion; nothing writes it, so it stays 0.
+    engine::Vector3 screenPoint{};
+    engine::Vector3 offset{};
+    Event m_down, m_move, m_up;
+};
+
+}  // namespace game
