@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
             return std::string("expected WxH, e.g. 1280x720");
         return std::string();
     });
+    cli.add_option("--monkey", o.monkey, "play randomly for this many simulated seconds, checking invariants")
+        ->check(CLI::Range(0.0, 1e7));
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     try {
         cli.parse(argc, argv);

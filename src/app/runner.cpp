@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/front_end_factory.h"
+#include "app/monkey.h"
 #include "app/session.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
@@ -135,7 +136,31 @@ int run(const RunOptions& o, const char* argv0) {
         return extraRun++ < extraFrames;
     };
 
-    if (o.headless) {
+    if (o.monkey > 0) {
+        // Random play instead of a script; any broken invariant ends the run with its seed.
+        Monkey monkey(o.seed);
+        const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
+        bool seen[3] = {false, false, false};
+        for (long long f = 0; f < frames; ++f) {
+            monkey.beforeFrame(*session);
+            session->step();
+            if (frontEnd) session->present();
+            afterFrame();
+            if (world.sceneIndex() >= 0 && world.sceneIndex() < 3) seen[world.sceneIndex()] = true;
+            const std::string broken = monkey.check(*session);
+            if (!broken.empty()) {
+                std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
+                             static_cast<unsigned long long>(o.seed), static_cast<long long>(world.frame()),
+                             broken.c_str());
+                if (!o.dump.empty()) writeFile(o.dump, session->dump());
+                return 3;
+            }
+            if (world.quitRequested()) world.loadScene(0), world.clearQuit();
+        }
+        std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s%s%s, %d trips to the background\n",
+                    static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), seen[0] ? "0" : "",
+                    seen[1] ? "1" : "", seen[2] ? "2" : "", monkey.backgroundTrips());
+    } else if (o.headless) {
         while (!world.quitRequested() && nextFrame()) {
             session->step();
             if (frontEnd) session->present();

@@ -16,6 +16,7 @@ struct RunOptions {
     int recordEvery = 0;
     std::string size;
     bool fullscreen = false;
+    double monkey = 0;  ///< seconds of random play with invariant checks
 };
 
 /// Runs the game; returns the process exit code. Errors are one line on stderr.

@@ -129,6 +129,8 @@ public:
     /// Called when a scene has no back binding (the menu quits): the front end sets it.
     std::function<void()> onQuit;
     bool quitRequested() const { return m_quit; }
+    /// Forgets a quit request (the monkey restarts the game instead of leaving).
+    void clearQuit() { m_quit = false; }
     void requestQuit();
 
     // --- random ---------------------------------------------------------------------
