@@ -1,0 +1,53 @@
+# Entry points for a fresh Debian machine: `make play` and `make test`.
+# Each target installs what is missing first, then configures and builds through CMakePresets.json.
+
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+PLAYTHROUGH := assets/scripts/playthrough.txt
+PLAY_OUT := out/play
+FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+
+.PHONY: play test deps debug release asan test-debug test-asan bench format format-check
+
+deps:
+	scripts/install-deps
+
+debug release asan: deps
+	cmake --preset $@
+	cmake --build --preset $@ -j $(JOBS)
+
+# A window where there is a display; otherwise the headless demo, recorded as pictures.
+play: release
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		build/release/tidytruck; \
+	else \
+		mkdir -p $(PLAY_OUT); \
+		if [ -f $(PLAYTHROUGH) ]; then \
+			build/release/tidytruck --headless --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
+		else \
+			build/release/tidytruck --headless --seconds 10 --record $(PLAY_OUT); \
+		fi; \
+		echo "make play: no display; the pictures of the headless run are in $(PLAY_OUT)/"; \
+	fi
+
+test: test-debug test-asan
+
+test-debug: debug
+	ctest --preset debug -j $(JOBS)
+
+test-asan: asan
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset asan -j $(JOBS)
+
+# Runs every benchmark binary the release build produced, if any.
+bench: release
+	@found=0; \
+	for b in build/release/*bench*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		found=1; echo "== $$b"; "$$b" || exit 1; \
+	done; \
+	[ $$found -eq 1 ] || echo "make bench: no benchmark binaries yet"
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_FILES)

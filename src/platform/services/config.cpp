@@ -1,0 +1,96 @@
+#include "platform/services/config.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/errors.h"
+#include "platform/services/links.h"
+
+namespace services {
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void fail(std::string_view file, const std::string& path, const std::string& why) {
+    throw engine::LoadError(std::string(file) + ": " + path + ": " + why);
+}
+
+// Only the keys listed may appear, so a misspelt key is reported instead of silently ignored.
+void requireKeys(const json& obj, std::string_view file, const std::string& path,
+                 std::initializer_list<std::string_view> keys) {
+    if (!obj.is_object()) fail(file, path, "expected an object");
+    for (const auto& [key, value] : obj.items()) {
+        bool known = false;
+        for (auto k : keys) known = known || key == k;
+        if (!known) fail(file, path + "." + key, "unknown key");
+    }
+}
+
+std::string stringAt(const json& obj, std::string_view file, const std::string& path, const char* key) {
+    const auto it = obj.find(key);
+    if (it == obj.end()) fail(file, path + "." + key, "missing");
+    if (!it->is_string()) fail(file, path + "." + key, "expected a string");
+    return it->get<std::string>();
+}
+
+LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key) {
+    const std::string path = std::string("$.") + key;
+    const auto it = doc.find(key);
+    if (it == doc.end()) fail(file, path, "missing");
+    requireKeys(*it, file, path, {"scheme", "host"});
+    LinkTarget t{stringAt(*it, file, path, "scheme"), stringAt(*it, file, path, "host")};
+    if (!isValidScheme(t.scheme))
+        fail(file, path + ".scheme", "\"" + t.scheme + "\" is not a lower-case URL scheme such as \"https\"");
+    if (!isValidHost(t.host))
+        fail(file, path + ".host", "\"" + t.host + "\" is not a plain host name such as \"example.org\"");
+    return t;
+}
+
+bool isPackageId(const std::string& id) {
+    // Android's rule: two or more dot-separated segments, each a letter then letters, digits or "_".
+    static const std::regex kPattern("[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+");
+    return id.size() <= 255 && std::regex_match(id, kPattern);
+}
+
+}  // namespace
+
+GameConfig parseGameConfig(std::string_view text, std::string_view file) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        fail(file, "$", std::string("not valid JSON (") + e.what() + ")");
+    }
+    requireKeys(doc, file, "$", {"packageId", "privacy", "store", "ads"});
+    GameConfig c;
+    c.packageId = stringAt(doc, file, "$", "packageId");
+    if (!isPackageId(c.packageId))
+        fail(file, "$.packageId", "\"" + c.packageId + "\" is not a package identifier such as \"com.example.game\"");
+    c.privacy = linkTargetAt(doc, file, "privacy");
+    c.store = linkTargetAt(doc, file, "store");
+    if (const auto ads = doc.find("ads"); ads != doc.end()) {
+        if (!ads->is_object()) fail(file, "$.ads", "expected an object");
+        c.adsJson = ads->dump();
+    }
+    return c;
+}
+
+GameConfig loadGameConfig(const engine::Assets& assets) {
+    const auto text = assets.read(kGameConfigAsset);
+    if (!text) throw engine::LoadError(std::string(kGameConfigAsset) + ": cannot read the file");
+    return parseGameConfig(*text, kGameConfigAsset);
+}
+
+GameConfig loadGameConfigFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw engine::LoadError(path + ": cannot read the file");
+    std::ostringstream out;
+    out << in.rdbuf();
+    return parseGameConfig(out.str(), path);
+}
+
+}  // namespace services

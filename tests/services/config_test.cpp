@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/errors.h"
+#include "platform/services/config.h"
+#include "platform/services/links.h"
+
+using services::parseGameConfig;
+
+namespace {
+
+// A valid configuration with one key replaced (or removed, when `value` is null).
+std::string configWith(const std::string& pointer, const nlohmann::json& value) {
+    nlohmann::json doc = {{"packageId", "com.quillomar.tidytruck"},
+                          {"privacy", {{"scheme", "https"}, {"host", "quillomar.example.com"}}},
+                          {"store", {{"scheme", "https"}, {"host", "play.example.com"}}},
+                          {"ads", nlohmann::json::object()}};
+    if (!pointer.empty()) {
+        const nlohmann::json::json_pointer p(pointer);
+        if (value.is_null())
+            doc[p.parent_pointer()].erase(p.back());
+        else
+            doc[p] = value;
+    }
+    return doc.dump();
+}
+
+std::string errorOf(const std::string& text) {
+    try {
+        parseGameConfig(text, "game.json");
+    } catch (const engine::LoadError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(GameConfig, TheShippedConfigurationLoadsAndMakesValidLinks) {
+    const engine::DirectoryAssets assets(TT_SOURCE_DIR "/assets");
+    const services::GameConfig c = services::loadGameConfig(assets);
+    EXPECT_FALSE(c.packageId.empty());
+    EXPECT_NE(services::buildUrl(c.privacy.scheme, c.privacy.host, "/privacy-policy.html"), "");
+    EXPECT_NE(services::buildUrl(c.store.scheme, c.store.host, "/store/apps/details", {{"id", c.packageId}}), "");
+    EXPECT_TRUE(nlohmann::json::parse(c.adsJson).is_object());
+}
+
+TEST(GameConfig, ReadsEveryFieldAndKeepsTheAdsObjectForTheAdvertisingCode) {
+    const auto c = parseGameConfig(configWith("/ads", {{"quorrel", {{"load", "fail"}}}}), "game.json");
+    EXPECT_EQ(c.packageId, "com.quillomar.tidytruck");
+    EXPECT_EQ(c.privacy.scheme, "https");
+    EXPECT_EQ(c.privacy.host, "quillomar.example.com");
+    EXPECT_EQ(c.store.host, "play.example.com");
+    EXPECT_EQ(nlohmann::json::parse(c.adsJson), nlohmann::json({{"quorrel", {{"load", "fail"}}}}));
+    EXPECT_EQ(parseGameConfig(configWith("/ads", nullptr), "game.json").adsJson, "{}");
+}
+
+TEST(GameConfig, BadValuesAreRefusedNamingTheFileAndThePlace) {
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"{\"packageId\": ", "game.json: $: not valid JSON"},
+        {"[]", "game.json: $: expected an object"},
+        {configWith("/packageId", nullptr), "game.json: $.packageId: missing"},
+        {configWith("/packageId", 7), "game.json: $.packageId: expected a string"},
+        {configWith("/packageId", "tidytruck"), "game.json: $.packageId: \"tidytruck\" is not a package identifier"},
+        {configWith("/packageId", "com.1st.game"), "game.json: $.packageId:"},
+        {configWith("/privcy", "x"), "game.json: $.privcy: unknown key"},
+        {configWith("/store", nullptr), "game.json: $.store: missing"},
+        {configWith("/store", "https://play.example.com"), "game.json: $.store: expected an object"},
+        {configWith("/store/port", 443), "game.json: $.store.port: unknown key"},
+        {configWith("/store/host", nullptr), "game.json: $.store.host: missing"},
+        {configWith("/store/host", "play.example.com/evil"), "game.json: $.store.host: \"play.example.com/evil\""},
+        {configWith("/privacy/host", "$(id).example.com"), "game.json: $.privacy.host:"},
+        {configWith("/privacy/scheme", "javascript:"), "game.json: $.privacy.scheme:"},
+        {configWith("/ads", nlohmann::json::array()), "game.json: $.ads: expected an object"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = errorOf(c.text);
+        EXPECT_EQ(got.rfind(c.message, 0), 0u) << "expected \"" << c.message << "...\", got \"" << got << "\"";
+    }
+}
+
+TEST(GameConfig, AMissingFileIsALoadError) {
+    EXPECT_THROW(services::loadGameConfigFile("/nonexistent/game.json"), engine::LoadError);
+    const engine::DirectoryAssets empty(TT_SOURCE_DIR "/tests/fixtures");
+    EXPECT_THROW(services::loadGameConfig(empty), engine::LoadError);
+}
