@@ -73,8 +73,10 @@ void Runner::forget(const engine::GameObject& object) { m_forgotten.insert(&obje
 void Runner::step() {
     flushForgotten();
     m_stepping = true;
-    // Index loop: a completion message may start new tweens, which run from this same frame.
-    for (std::size_t i = 0; i < m_tweens.size(); ++i) {
+    // A completion message may start tweens. They begin at the end of this frame, where the
+    // tween that sent it ended, so they are first stepped next frame; a chain does not drift.
+    const std::size_t n = m_tweens.size();
+    for (std::size_t i = 0; i < n; ++i) {
         Tween& t = m_tweens[i];
         if (t.state == State::Dead) continue;
         if (t.target->destroyed()) {

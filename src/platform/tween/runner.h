@@ -39,9 +39,12 @@ struct Request {
 ///
 /// Tweens live in one flat vector in request order (a later tween wins where two write the same
 /// value) and each step is a pass over it with the easing curve resolved up front: no
-/// allocation, lookup or indirection beyond the curve pointer. A tween's time counts from the
-/// frame it was requested in, that frame included: a 2 s delay then a 1 s tween requested in
-/// frame F writes its final value in the step of frame F + 179, 180 frames (3 s) after F began.
+/// allocation, lookup or indirection beyond the curve pointer.
+///
+/// Timing: a tween requested in frame F counts from the start of F, so a 2 s delay then a 1 s
+/// tween writes its final value in the step of frame F + 179, 180 frames (3 s) after F began.
+/// One started by a completion message counts from the end of the frame that sent it, where
+/// the tween that sent it ended.
 class Runner final : public engine::FrameHook {
 public:
     explicit Runner(engine::World& world) : m_world(world) {}
