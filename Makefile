@@ -6,7 +6,7 @@ PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play test deps debug release asan test-debug test-asan bench format format-check
+.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check
 
 deps:
 	scripts/install-deps
@@ -15,9 +15,15 @@ debug release asan: deps
 	cmake --preset $@
 	cmake --build --preset $@ -j $(JOBS)
 
+# Only the game is built here, so a test that does not compile cannot keep anyone from playing.
+build-game: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tidytruck
+
 # A window where there is a display; otherwise the headless demo, recorded as pictures.
-play: release
-	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+play: build-game
+	@set -e; \
+	if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		build/release/tidytruck; \
 	else \
 		mkdir -p $(PLAY_OUT); \
@@ -39,7 +45,7 @@ test-asan: asan
 
 # Runs every benchmark binary the release build produced, if any.
 bench: release
-	@found=0; \
+	@set -e; found=0; \
 	for b in build/release/*bench*; do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		found=1; echo "== $$b"; "$$b" || exit 1; \
