@@ -26,7 +26,12 @@ Bounds Renderer::bounds() const {
 }
 
 bool BoxCollider2D::contains(const Vector2& world) const {
-    const Affine inv = gameObject().worldTransform().inverse();
+    const Affine t = gameObject().worldTransform();
+    // An object scaled to zero in x or y (a closed panel) covers no area; its inverse would
+    // map every point onto the collider's centre.
+    for (int j = 0; j < 2; ++j)
+        if (t.linear.m[0][j] == 0 && t.linear.m[1][j] == 0 && t.linear.m[2][j] == 0) return false;
+    const Affine inv = t.inverse();
     const Vector3 p = inv.apply({world.x, world.y, gameObject().position().z});
     return std::abs(p.x - offset.x) <= size.x * 0.5f && std::abs(p.y - offset.y) <= size.y * 0.5f;
 }
