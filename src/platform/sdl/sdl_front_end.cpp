@@ -1,0 +1,455 @@
+#include "platform/sdl/sdl_front_end.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/particles.h"
+#include "platform/sdl/textures.h"
+#include "platform/sdl/view.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace sdl {
+
+namespace {
+
+using engine::Vector2;
+
+/// Cap height of the game's fonts as a share of the point size: a text mesh's `fontSize`
+/// is its cap height in world units.
+constexpr float kCapHeight = 0.7f;
+/// Bursts catch up at most this many frames at once (after a stall).
+constexpr std::int64_t kMaxCatchUp = 30;
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+enum class Lifecycle { Background, Foreground, LowMemory };
+
+class SdlFrontEnd final : public engine::FrontEnd {
+public:
+    SdlFrontEnd(const SdlOptions& options, const engine::Assets& assets);
+    ~SdlFrontEnd() override;
+    bool ok() const { return m_renderer != nullptr; }
+
+    bool pumpEvents(engine::World& world) override;
+    void present(engine::World& world, const std::vector<engine::EffectEvent>& effects) override;
+    bool screenshot(engine::World& world, const std::string& path) override;
+    bool paused() const override { return m_background; }
+
+private:
+    struct Item {
+        int order, seq;
+        const engine::Renderer* renderer;
+        const Burst* burst;
+    };
+    struct LiveBurst {
+        const engine::ParticleSystem* source;
+        Burst burst;
+    };
+    struct Finger {
+        SDL_TouchID touch;
+        SDL_FingerID finger;
+    };
+
+    static int SDLCALL filter(void* self, SDL_Event* e);
+    void handle(engine::World& world, const SDL_Event& e, bool& quit);
+    void enterBackground(engine::World& world);
+    void enterForeground();
+    void collectLive(const engine::World& world);
+    void draw(engine::World& world);
+    void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
+    void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
+    void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
+
+    const engine::Assets& m_assets;
+    bool m_offscreen;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::optional<TextureCache> m_textures;
+    std::optional<AudioPlayer> m_audio;
+
+    std::mutex m_lifecycleMutex;  // the filter may run on the system's thread (Android)
+    std::vector<Lifecycle> m_lifecycle;
+    bool m_background = false;
+    bool m_minimised = false;
+
+    std::optional<Finger> m_finger;
+    Vector2 m_pointer{};
+    int m_windowW = 1, m_windowH = 1;
+
+    std::unordered_set<const engine::Component*> m_live;
+    std::vector<LiveBurst> m_bursts;
+    std::vector<Item> m_items;
+    std::mt19937 m_rng{12345};
+    std::int64_t m_lastFrame = -1;
+    std::int64_t m_drawnFrame = -1;
+    int m_cameraSceneWarned = INT_MIN;
+};
+
+SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
+    : m_assets(assets), m_offscreen(o.offscreen) {
+    // One input path: the mouse becomes a finger, and fingers never turn into mouse events.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    // The back key is the game's: it decides per scene what back does.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (m_offscreen) {
+        // Plain hints: SDL_VIDEODRIVER / SDL_AUDIODRIVER in the environment still win.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        engine::log::error(std::string("VIDEO: [init] ") + SDL_GetError());
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (m_offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (!m_offscreen || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            engine::log::error(std::string("VIDEO: [display] cannot open: ") + SDL_GetError());
+            return;
+        }
+    }
+    SDL_SetEventFilter(&SdlFrontEnd::filter, this);
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (m_offscreen)
+        flags |= SDL_WINDOW_HIDDEN;
+    else
+        flags |= SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    m_window = SDL_CreateWindow("Tidy Truck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
+                                std::max(o.height, 1), flags);
+    if (!m_window) {
+        engine::log::error(std::string("VIDEO: [window] cannot open: ") + SDL_GetError());
+        return;
+    }
+    if (!m_offscreen)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        engine::log::error(std::string("VIDEO: [renderer] cannot create: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) engine::log::warning(std::string("FONT: [init] ") + TTF_GetError());
+    m_textures.emplace(m_renderer, assets);
+    if (TTF_WasInit()) m_textures->openFont();
+    m_audio.emplace(assets, true);
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    m_audio.reset();
+    m_textures.reset();
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_SetEventFilter(nullptr, nullptr);
+    SDL_Quit();
+}
+
+// --- events --------------------------------------------------------------------------------
+
+int SDLCALL SdlFrontEnd::filter(void* self, SDL_Event* e) {
+    // Lifecycle events must be seen at once (iOS, Android): note them here, act on them in
+    // pumpEvents on the game's thread, before SDL blocks for the pause.
+    std::optional<Lifecycle> l;
+    switch (e->type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_TERMINATING: l = Lifecycle::Background; break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: l = Lifecycle::Foreground; break;
+        case SDL_APP_LOWMEMORY: l = Lifecycle::LowMemory; break;
+        default: return 1;
+    }
+    auto* fe = static_cast<SdlFrontEnd*>(self);
+    std::lock_guard lock(fe->m_lifecycleMutex);
+    fe->m_lifecycle.push_back(*l);
+    return 0;
+}
+
+bool SdlFrontEnd::pumpEvents(engine::World& world) {
+    if (!m_window) return false;
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(world, e, quit);
+    std::vector<Lifecycle> pending;
+    {
+        std::lock_guard lock(m_lifecycleMutex);
+        pending.swap(m_lifecycle);
+    }
+    for (Lifecycle l : pending) {
+        if (l == Lifecycle::Background) enterBackground(world);
+        if (l == Lifecycle::Foreground) enterForeground();
+        if (l == Lifecycle::LowMemory && m_textures) m_textures->clear();
+    }
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    world.setScreenSize(m_windowW, m_windowH);
+    return !quit;
+}
+
+void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
+    using K = engine::PointerEvent::Kind;
+    switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_FINGERDOWN:
+            // One pointer at a time: a second finger is ignored while the first is down.
+            if (m_finger || m_background) break;
+            m_finger = Finger{e.tfinger.touchId, e.tfinger.fingerId};
+            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
+            world.queuePointer({K::Press, m_pointer});
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (!m_finger || m_finger->touch != e.tfinger.touchId || m_finger->finger != e.tfinger.fingerId) break;
+            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
+            world.queuePointer({e.type == SDL_FINGERUP ? K::Release : K::Move, m_pointer});
+            if (e.type == SDL_FINGERUP) m_finger.reset();
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
+                world.pressBack();
+            break;
+        case SDL_WINDOWEVENT:
+            // A desktop has no app lifecycle: a minimised window is the background.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
+                m_minimised = true;
+                enterBackground(world);
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                       m_minimised) {
+                m_minimised = false;
+                enterForeground();
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (m_textures) m_textures->clear();
+            break;
+        default: break;
+    }
+}
+
+void SdlFrontEnd::enterBackground(engine::World& world) {
+    if (m_background) return;
+    m_background = true;
+    // The finger-up may never come: end the drag here, where it is.
+    if (m_finger) {
+        world.queuePointer({engine::PointerEvent::Kind::Release, m_pointer});
+        m_finger.reset();
+    }
+    if (m_audio) m_audio->pause();
+    if (onBackground) onBackground();
+}
+
+void SdlFrontEnd::enterForeground() {
+    if (!m_background) return;
+    m_background = false;
+    if (m_audio) m_audio->resume();
+    if (onForeground) onForeground();
+}
+
+// --- a frame -------------------------------------------------------------------------------
+
+void SdlFrontEnd::collectLive(const engine::World& world) {
+    m_live.clear();
+    world.forEachObject([&](engine::GameObject& o) {
+        if (o.destroyed()) return;
+        for (const auto& c : o.components())
+            if (!c->removed()) m_live.insert(c.get());
+    });
+}
+
+void SdlFrontEnd::present(engine::World& world, const std::vector<engine::EffectEvent>& effects) {
+    // Android: no drawing between going to the background and coming back.
+    if (!m_renderer || m_background) return;
+    collectLive(world);
+
+    // Bursts live in simulated time: advance them by the frames run since the last present.
+    const std::int64_t frames =
+        m_lastFrame < 0 ? 0 : std::clamp<std::int64_t>(world.frame() - m_lastFrame, 0, kMaxCatchUp);
+    m_lastFrame = world.frame();
+    std::erase_if(m_bursts, [&](const LiveBurst& b) { return !m_live.contains(b.source); });
+    for (LiveBurst& b : m_bursts)
+        for (std::int64_t i = 0; i < frames; ++i) b.burst.step(static_cast<float>(engine::kFrameSeconds));
+    std::erase_if(m_bursts, [](const LiveBurst& b) { return b.burst.done(); });
+
+    for (const engine::EffectEvent& e : effects) {
+        // A source freed in the frame (a scene load) has nothing left to play.
+        if (!m_live.contains(e.source)) continue;
+        if (e.kind == engine::EffectEvent::Kind::Particles) {
+            if (const auto* ps = dynamic_cast<const engine::ParticleSystem*>(e.source)) {
+                const engine::Vector3 p = ps->gameObject().position();
+                m_bursts.push_back({ps, Burst::emit(*ps, {p.x, p.y}, m_rng)});
+            }
+        } else if (const auto* a = dynamic_cast<const engine::AudioSource*>(e.source)) {
+            if (m_audio) m_audio->play(*a);
+        }
+    }
+    if (m_audio) m_audio->update(m_live);
+
+    draw(world);
+    if (!m_offscreen) SDL_RenderPresent(m_renderer);
+    m_drawnFrame = world.frame();
+    m_textures->endFrame();
+}
+
+void SdlFrontEnd::draw(engine::World& world) {
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    const engine::Color bg = world.background();
+    SDL_SetRenderDrawColor(m_renderer, to8(bg.r), to8(bg.g), to8(bg.b), 255);
+    SDL_RenderClear(m_renderer);
+
+    engine::Camera* camera = nullptr;
+    try {
+        camera = &world.mainCamera();
+    } catch (const engine::LookupError&) {
+        if (m_cameraSceneWarned != world.sceneIndex())
+            engine::log::warning("VIDEO: [camera] the scene has no active camera: only its background is drawn");
+        m_cameraSceneWarned = world.sceneIndex();
+        return;
+    }
+    const Vector2 screen{static_cast<float>(ow), static_cast<float>(oh)};
+    const ScreenView view = screenView(screen, camera->orthographicSize);
+    const engine::Vector3 c = camera->gameObject().position();
+    const Vector2 centre{c.x, c.y};
+
+    m_items.clear();
+    int seq = 0;
+    world.forEachObject([&](engine::GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        for (const auto& comp : o.components())
+            if (!comp->removed())
+                if (const auto* r = dynamic_cast<const engine::Renderer*>(comp.get()))
+                    m_items.push_back({r->sortingOrder, seq++, r, nullptr});
+    });
+    // Bursts draw above the sprites of their own sorting order, in the order they began.
+    for (const LiveBurst& b : m_bursts) m_items.push_back({b.burst.style.sortingOrder, seq++, nullptr, &b.burst});
+    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+
+    for (const Item& it : m_items) {
+        if (it.renderer)
+            drawRenderer(*it.renderer, view, centre, screen);
+        else
+            drawBurst(*it.burst, view, centre, screen);
+    }
+}
+
+void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen) {
+    if (!t || p.width < 0.5f || p.height < 0.5f) return;
+    // Off screen (with room for any rotation): skip it.
+    const float reach = (p.width + p.height) * 0.5f;
+    if (p.centre.x + reach < 0 || p.centre.y + reach < 0 || p.centre.x - reach > screen.x ||
+        p.centre.y - reach > screen.y)
+        return;
+    SDL_SetTextureColorMod(t, to8(c.r), to8(c.g), to8(c.b));
+    SDL_SetTextureAlphaMod(t, to8(c.a));
+    const SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+    // The software renderer rotates through a temporary surface: take the plain path when it can.
+    if (!p.flipX && std::abs(std::remainder(p.angle, 360.0f)) < 0.01f)
+        SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(m_renderer, t, nullptr, &dst, p.angle, nullptr,
+                          p.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
+                               const Vector2& screen) {
+    if (r.color.a <= 0) return;
+    const engine::Affine t = r.gameObject().worldTransform();
+    if (const auto* text = dynamic_cast<const toolkit::TextMesh*>(&r)) {
+        if (text->text.empty() || text->fontSize <= 0) return;
+        // The object's scale sizes the text; rasterise at a bucketed point size and scale to fit.
+        Placement p = place(t, {1, 1}, camera, view, screen);
+        const float unitW = p.width, unitH = p.height;
+        const float wanted = text->fontSize * unitH / kCapHeight;
+        const int points = rasterBucket(wanted, 512);
+        SDL_Texture* tex = m_textures->text(text->text, points);
+        if (!tex) return;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const float k = wanted / static_cast<float>(points);
+        p.height = static_cast<float>(th) * k;
+        p.width = static_cast<float>(tw) * k * (unitH > 0 ? unitW / unitH : 1);
+        copy(tex, p, r.color, screen);
+        return;
+    }
+    const std::string* sprite = nullptr;
+    if (const auto* s = dynamic_cast<const engine::SpriteRenderer*>(&r))
+        sprite = &s->sprite;
+    else if (const auto* im = dynamic_cast<const engine::UiImage*>(&r))
+        sprite = im->enabled ? &im->sprite : nullptr;
+    else if (const auto* ts = dynamic_cast<const toolkit::Sprite*>(&r))
+        sprite = &ts->currentSprite();
+    if (!sprite || sprite->empty()) return;
+    const Placement p = place(t, r.size, camera, view, screen);
+    if (p.width < 0.5f || p.height < 0.5f) return;
+    copy(m_textures->svg(*sprite, rasterBucket(p.width), rasterBucket(p.height)), p, r.color, screen);
+}
+
+void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen) {
+    SDL_Texture* tex = m_textures->shape(b.style.shape);
+    const bool turns = b.style.shape == "star" || b.style.shape == "square";
+    for (const Particle& p : b.particles) {
+        const float side = std::max(b.sizeAt(p), 0.0f) * view.pixelsPerUnit;
+        Placement at;
+        at.centre = {screen.x / 2 + (p.position.x - camera.x) * view.pixelsPerUnit,
+                     screen.y / 2 - (p.position.y - camera.y) * view.pixelsPerUnit};
+        at.width = at.height = side;
+        at.angle = turns ? -p.angle : 0;
+        copy(tex, at, b.colorAt(p), screen);
+    }
+}
+
+bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
+    if (!m_renderer) return false;
+    // Offscreen, what present drew is still there; a window's back buffer is not kept.
+    if (!m_offscreen || m_drawnFrame != world.frame()) {
+        if (m_background) {
+            engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
+            return false;
+        }
+        collectLive(world);
+        draw(world);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<engine::FrontEnd> makeSdlFrontEnd(const SdlOptions& options, const engine::Assets& assets) {
+    auto fe = std::make_unique<SdlFrontEnd>(options, assets);
+    if (!fe->ok()) return nullptr;
+    return fe;
+}
+
+}  // namespace sdl

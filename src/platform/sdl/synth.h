@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+struct SoundDesc;
+}
+
+namespace sdl {
+
+/// The sample rate clips are synthesised at; the mixer converts to the device's rate.
+inline constexpr int kSynthRate = 44100;
+
+/// The loudest sample a clip may reach: voices that add up past it are scaled down as a
+/// whole, so a chord never clips and a single voice keeps its authored level.
+inline constexpr std::int16_t kSynthCeiling = 31000;
+
+/// Renders a described sound to mono 16-bit samples: round(duration * rate) of them. Each
+/// voice has a linear attack and release (shortened in proportion when they do not fit the
+/// voice), so every voice starts and ends at silence and a looping clip does not click.
+/// Noise is deterministic: the same description always gives the same samples.
+std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate);
+
+/// The samples as a RIFF/WAVE file (PCM, mono, 16-bit little endian), for the mixer's loader.
+std::string toWav(const std::vector<std::int16_t>& samples, int rate = kSynthRate);
+
+}  // namespace sdl

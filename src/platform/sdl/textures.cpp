@@ -1,0 +1,202 @@
+#include "platform/sdl/textures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/log.h"
+
+namespace sdl {
+
+namespace {
+
+/// Frames a texture may go unused before it is freed: a sprite that pulses through a few
+/// sizes keeps them all, one that grew for good lets its old sizes go.
+constexpr std::uint64_t kIdleFrames = 300;
+constexpr int kShapeSide = 64;
+
+/// Where a system without the game's font finds one (Debian's fonts-dejavu-core).
+constexpr const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+std::string readAll(SDL_RWops* rw) {
+    std::string out;
+    char buf[16384];
+    for (std::size_t n; (n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0;) out.append(buf, n);
+    SDL_RWclose(rw);
+    return out;
+}
+
+/// Coverage 0..1 of a particle shape at (x, y) in -1..1.
+float coverage(const std::string& shape, float x, float y) {
+    const float r = std::sqrt(x * x + y * y);
+    const float edge = 2.0f / kShapeSide;  // one pixel of soft edge
+    auto inside = [&](float d) { return std::clamp(0.5f - d / edge, 0.0f, 1.0f); };
+    if (shape == "square") return inside(std::max(std::abs(x), std::abs(y)) - 0.9f);
+    if (shape == "bubble") {
+        const float ring = inside(std::abs(r - 0.82f) - 0.12f);
+        const float shine = inside(std::hypot(x + 0.35f, y + 0.35f) - 0.18f);
+        return std::max(ring, shine) + 0.25f * inside(r - 0.82f) * (1 - ring);
+    }
+    if (shape == "star") {
+        // Five points: the radius swings between inner and outer with the angle.
+        const float a = std::atan2(y, x) + std::numbers::pi_v<float> / 2;
+        const float k = std::abs(std::fmod(a * 5 / (2 * std::numbers::pi_v<float>)+10.0f, 1.0f) - 0.5f) * 2;
+        const float limit = 0.42f + 0.53f * k;
+        return inside(r - limit);
+    }
+    return inside(r - 0.92f);
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
+    : m_renderer(renderer), m_assets(assets) {}
+
+TextureCache::~TextureCache() {
+    clear();
+    if (m_font) TTF_CloseFont(m_font);
+}
+
+bool TextureCache::openFont() {
+    if (m_font) return true;
+    if (auto bytes = m_assets.read("fonts/game.ttf")) {
+        m_fontBytes = std::move(*bytes);
+    } else {
+        for (const char* path : kFallbackFonts)
+            if (SDL_RWops* rw = SDL_RWFromFile(path, "rb")) {
+                m_fontBytes = readAll(rw);
+                engine::log::info(std::string("FONT: [fonts/game.ttf] not in the assets, using ") + path);
+                break;
+            }
+    }
+    if (m_fontBytes.empty()) {
+        engine::log::warning("FONT: [fonts/game.ttf] no font found: text is not drawn");
+        return false;
+    }
+    m_font = TTF_OpenFontRW(SDL_RWFromConstMem(m_fontBytes.data(), static_cast<int>(m_fontBytes.size())), 1, 32);
+    if (!m_font) {
+        engine::log::warning(std::string("FONT: [fonts/game.ttf] cannot open: ") + TTF_GetError());
+        return false;
+    }
+    TTF_SetFontWrappedAlign(m_font, TTF_WRAPPED_ALIGN_CENTER);
+    return true;
+}
+
+const std::string* TextureCache::source(const std::string& path) {
+    auto it = m_sources.find(path);
+    if (it == m_sources.end()) {
+        auto bytes = m_assets.read(path);
+        if (!bytes || bytes->empty()) engine::log::warning("VIDEO: [" + path + "] cannot read the sprite");
+        it = m_sources.emplace(path, bytes.value_or("")).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
+SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
+    const auto key = std::make_tuple(path, width, height);
+    if (auto it = m_svgs.find(key); it != m_svgs.end()) {
+        it->second.lastUsed = m_frame;
+        return it->second.texture;
+    }
+    Entry e{nullptr, m_frame};
+    if (const std::string* bytes = source(path)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        // The loader does not close its source: without this every rasterisation leaks one.
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+        SDL_RWclose(rw);
+        ++m_rasterised;
+        if (!s) {
+            engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
+            m_sources[path].clear();  // do not try again at every size
+        } else {
+            e.texture = SDL_CreateTextureFromSurface(m_renderer, s);
+            SDL_FreeSurface(s);
+            if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    m_svgs.emplace(key, e);
+    return e.texture;
+}
+
+SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {
+    if (!m_font || text.empty() || pointSize < 1) return nullptr;
+    const auto key = std::make_pair(text, pointSize);
+    if (auto it = m_texts.find(key); it != m_texts.end()) {
+        it->second.lastUsed = m_frame;
+        return it->second.texture;
+    }
+    Entry e{nullptr, m_frame};
+    TTF_SetFontSize(m_font, pointSize);
+    // Wrap length 0: lines break only at '\n'.
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+        e.texture = SDL_CreateTextureFromSurface(m_renderer, s);
+        SDL_FreeSurface(s);
+        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    } else {
+        engine::log::warning("FONT: [" + text + "] cannot render: " + TTF_GetError());
+    }
+    m_texts.emplace(key, e);
+    return e.texture;
+}
+
+SDL_Texture* TextureCache::shape(const std::string& name) {
+    if (auto it = m_shapes.find(name); it != m_shapes.end()) return it->second;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kShapeSide, kShapeSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* t = nullptr;
+    if (s) {
+        SDL_LockSurface(s);
+        for (int y = 0; y < kShapeSide; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < kShapeSide; ++x) {
+                const float fx = (x + 0.5f) / kShapeSide * 2 - 1, fy = (y + 0.5f) / kShapeSide * 2 - 1;
+                const auto a = static_cast<Uint32>(std::lround(std::clamp(coverage(name, fx, fy), 0.0f, 1.0f) * 255));
+                row[x] = (a << 24) | 0x00ffffffu;
+            }
+        }
+        SDL_UnlockSurface(s);
+        t = SDL_CreateTextureFromSurface(m_renderer, s);
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    m_shapes.emplace(name, t);
+    return t;
+}
+
+void TextureCache::endFrame() {
+    ++m_frame;
+    if (m_frame % 60 != 0) return;
+    auto sweep = [this](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (m_frame - it->second.lastUsed > kIdleFrames) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    sweep(m_svgs);
+    sweep(m_texts);
+}
+
+void TextureCache::clear() {
+    for (auto& [k, e] : m_svgs)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : m_texts)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, t] : m_shapes)
+        if (t) SDL_DestroyTexture(t);
+    m_svgs.clear();
+    m_texts.clear();
+    m_shapes.clear();
+}
+
+}  // namespace sdl
