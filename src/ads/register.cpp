@@ -1,8 +1,15 @@
+#include "ads/advertisement_script.h"
+#include "ads/corvane_demo_script.h"
 #include "game/register_components.h"
 #include "platform/engine/registry.h"
 
 namespace game {
 
-void registerAdsComponents(engine::ComponentRegistry& /*registry*/) {}
+void registerAdsComponents(engine::ComponentRegistry& registry) {
+    registry.add<AdvertisementScript>()
+        .field("NimbalBannerID", &AdvertisementScript::NimbalBannerID)
+        .field("NimbalInterstitialID", &AdvertisementScript::NimbalInterstitialID);
+    registry.add<CorvaneDemoScript>().field("adUnitId", &CorvaneDemoScript::adUnitId);
+}
 
 }  // namespace game

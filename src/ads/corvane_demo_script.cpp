@@ -1,0 +1,81 @@
+#include "ads/corvane_demo_script.h"
+
+#include "ads/exhibit_ads.h"
+#include "platform/engine/log.h"
+#include "platform/services/ad_networks.h"
+
+namespace game {
+
+const engine::MessageTable<CorvaneDemoScript> CorvaneDemoScript::kMessages{
+    {"ShowRewardBasedVideo", &CorvaneDemoScript::ShowRewardBasedVideo},
+};
+
+void CorvaneDemoScript::Start() {
+    services::AdNetworks* networks = adNetworks();
+    if (!networks) return;
+    services::NimbalNetwork& nimbal = networks->nimbal();
+    rewardBasedVideo = &nimbal.rewardedVideo();
+    RequestRewardBasedVideo();
+    nimbal.setiOSAppPauseOnBackground(true);
+
+    std::weak_ptr<CorvaneDemoScript*> token = m_alive;
+    const void* sender = rewardBasedVideo;
+    auto on = [token, sender](void (CorvaneDemoScript::*h)(const void*, const AdEventArgs&)) {
+        return [token, sender, h] {
+            if (auto self = token.lock()) ((*self)->*h)(sender, AdEventArgs{});
+        };
+    };
+    services::NimbalRewardedVideo& v = *rewardBasedVideo;
+    v.onAdRewarded([token, sender](const services::Reward& r) {
+        if (auto self = token.lock()) (*self)->HandleRewardBasedVideoRewarded(sender, r);
+    });
+    v.onAdLoaded(on(&CorvaneDemoScript::HandleRewardBasedVideoLoaded));
+    v.onAdFailedToLoad([token, sender](const std::string& message) {
+        if (auto self = token.lock()) (*self)->HandleRewardBasedVideoFailedToLoad(sender, {message});
+    });
+    v.onAdOpening(on(&CorvaneDemoScript::HandleRewardBasedVideoOpened));
+    v.onAdStarted(on(&CorvaneDemoScript::HandleRewardBasedVideoStarted));
+    v.onAdClosed(on(&CorvaneDemoScript::HandleRewardBasedVideoClosed));
+    v.onAdLeavingApplication(on(&CorvaneDemoScript::HandleRewardBasedVideoLeftApplication));
+}
+
+void CorvaneDemoScript::RequestRewardBasedVideo() {
+    rewardBasedVideo->loadAd(services::AdRequestBuilder().build(), adUnitId);
+}
+
+void CorvaneDemoScript::ShowRewardBasedVideo() {
+    if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
+        rewardBasedVideo->show();
+    } else {
+        ExhibitAds::Instance().ShowVistraRewardedAd();
+        engine::log::info("Reward based video ad is not ready yet");
+    }
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoLoaded(const void*, const AdEventArgs&) {
+    engine::log::info("HandleRewardBasedVideoLoaded event received");
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoFailedToLoad(const void*, const AdFailedToLoadEventArgs& args) {
+    engine::log::info("HandleRewardBasedVideoFailedToLoad event received with message: " + args.Message);
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoOpened(const void*, const AdEventArgs&) {
+    engine::log::info("HandleRewardBasedVideoOpened event received");
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoStarted(const void*, const AdEventArgs&) {
+    engine::log::info("HandleRewardBasedVideoStarted event received");
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoClosed(const void*, const AdEventArgs&) {
+    engine::log::info("HandleRewardBasedVideoClosed event received");
+}
+
+void CorvaneDemoScript::HandleRewardBasedVideoRewarded(const void*, const services::Reward&) {}
+
+void CorvaneDemoScript::HandleRewardBasedVideoLeftApplication(const void*, const AdEventArgs&) {
+    engine::log::info("HandleRewardBasedVideoLeftApplication event received");
+}
+
+}  // namespace game
