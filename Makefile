@@ -2,6 +2,7 @@
 # Each target installs what is missing first, then configures and builds through CMakePresets.json.
 
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+GAME := build/release/src/tidytruck
 PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
@@ -24,13 +25,13 @@ build-game: deps
 play: build-game
 	@set -e; \
 	if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-		build/release/tidytruck; \
+		$(GAME); \
 	else \
 		mkdir -p $(PLAY_OUT); \
 		if [ -f $(PLAYTHROUGH) ]; then \
-			build/release/tidytruck --headless --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
+			$(GAME) --headless --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
 		else \
-			build/release/tidytruck --headless --seconds 10 --record $(PLAY_OUT); \
+			$(GAME) --headless --seconds 10 --record $(PLAY_OUT); \
 		fi; \
 		echo "make play: no display; the pictures of the headless run are in $(PLAY_OUT)/"; \
 	fi
@@ -46,7 +47,7 @@ test-asan: asan
 # Runs every benchmark binary the release build produced, if any.
 bench: release
 	@set -e; found=0; \
-	for b in build/release/*bench*; do \
+	for b in build/release/bench/*; do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		found=1; echo "== $$b"; "$$b" || exit 1; \
 	done; \
