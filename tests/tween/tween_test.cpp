@@ -383,7 +383,7 @@ TEST_F(TweenTest, DestroyedObjectsEndTheirTweensQuietly) {
     GameObject& b = world.createObject("b");
     GameObject& watcher = world.createObject("watcher");
     GameObject& c = watcher.createChild("c");
-    tween::moveTo(b, {{"x", 6}, {"time", 1}, {"oncomplete", "Done"}, {"oncompletetarget", obj}});
+    tween::moveTo(b, {{"x", 6}, {"time", 0.5}, {"oncomplete", "Done"}, {"oncompletetarget", obj}});
     tween::moveTo(c, {{"x", 6}, {"time", 0.5}, {"oncomplete", "Done"}, {"oncompletetarget", obj}});
     // The completion target goes first: this tween still ends, with no one to tell.
     GameObject& d = world.createObject("d");
@@ -392,11 +392,11 @@ TEST_F(TweenTest, DestroyedObjectsEndTheirTweensQuietly) {
     steps(10);
     d.destroy();
     watcher.destroy();  // c goes with its parent
-    steps(10);
-    b.destroy();
-    steps(1);  // b's tween sees the destroyed flag before the end-of-frame removal
+    steps(19);
+    b.destroy();  // in the frame b's tween ends: it must not send its message
+    steps(1);
     EXPECT_EQ(tween::Runner::of(world).size(), 1u);
-    steps(60);
+    steps(30);
     EXPECT_EQ(obj.position().x, 2);
     EXPECT_TRUE(receiver.calls.empty());
     EXPECT_EQ(tween::Runner::of(world).size(), 0u);

@@ -61,6 +61,11 @@ void Runner::stop(const engine::GameObject& target) {
     if (!m_stepping) compact();
 }
 
+std::size_t Runner::size() {
+    flushForgotten();
+    return m_tweens.size() - m_deadCount;
+}
+
 std::size_t Runner::count(const engine::GameObject& target) {
     flushForgotten();
     return static_cast<std::size_t>(std::count_if(m_tweens.begin(), m_tweens.end(), [&](const Tween& t) {
@@ -78,11 +83,9 @@ void Runner::step() {
     const std::size_t n = m_tweens.size();
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = m_tweens[i];
+        // An object destroyed this frame lives to the end of it, so writing to it is harmless;
+        // only its completion message must not go out (see endLeg).
         if (t.state == State::Dead) continue;
-        if (t.target->destroyed()) {
-            kill(t);
-            continue;
-        }
         if (t.state == State::Waiting) {
             if (--t.delayLeft > 0) continue;
             begin(t);
@@ -165,6 +168,10 @@ void Runner::write(const Tween& t, const engine::Vector3& v) {
 
 void Runner::endLeg(std::size_t index) {
     Tween& t = m_tweens[index];
+    if (t.target->destroyed()) {
+        kill(t);
+        return;
+    }
     // The end of a leg is written exactly, not as ease(1) of a float ratio.
     write(t, t.backwards ? t.from : t.to);
     t.legTime = 0;

@@ -59,7 +59,7 @@ public:
     /// Tweens running or waiting out their delay on `target`.
     std::size_t count(const engine::GameObject& target);
     /// Tweens running or waiting, over all objects.
-    std::size_t size() const { return m_tweens.size() - m_deadCount; }
+    std::size_t size();
 
     void step() override;
     /// Destroyed objects are dropped lazily, before the next add, step, stop or count: a scene
