@@ -231,6 +231,16 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFileAndTheValueInMemoryAndRetries) {
     EXPECT_EQ(report, "");
 }
 
+TEST_F(StoreTest, ValuesTooLargeForTheFileStayInMemoryInsteadOfMakingAnUnreadableFile) {
+    const std::string good = validFile();
+    FileStore s(file.string());
+    s.setInt(std::string(FileStore::kMaxFileBytes, 'k'), 1);
+    EXPECT_TRUE(s.unsaved());
+    EXPECT_EQ(s.getInt(std::string(FileStore::kMaxFileBytes, 'k')), 1);
+    EXPECT_EQ(slurp(file), good);
+    EXPECT_EQ(logged(engine::LogLevel::Warning).size(), 1u);
+}
+
 TEST_F(StoreTest, TheDestructorSavesWhatAFailedSaveLeftInMemory) {
     const std::string path = file.string();
     const std::string report = inChild([&]() -> std::string {

@@ -225,7 +225,11 @@ bool FileStore::save() {
     json values = json::object();
     for (const auto& [key, value] : m_values) values[key] = value;
     const json doc = {{"version", kVersion}, {"values", values}, {"checksum", checksumOf(values)}};
-    const std::string why = replaceDurably(m_path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // A file larger than the cap would be set aside at the next start, losing every value.
+    const std::string why = text.size() > kMaxFileBytes ? "the values would take " + std::to_string(text.size()) +
+                                                              " bytes, more than " + std::to_string(kMaxFileBytes)
+                                                        : replaceDurably(m_path, text);
     if (!why.empty()) {
         if (!m_failing)
             engine::log::warning("STORE: [" + m_path + "] cannot save (" + why +
