@@ -1,0 +1,284 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/engine/components.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "platform/sdl/sdl_front_end.h"
+#include "platform/sdl/view.h"
+#include "support/headless_game.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+/// A PNG read back into memory.
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        if (SDL_Surface* s = IMG_Load(path.c_str())) {
+            m_s = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Picture() {
+        if (m_s) SDL_FreeSurface(m_s);
+    }
+    bool ok() const { return m_s != nullptr; }
+    int width() const { return m_s->w; }
+    int height() const { return m_s->h; }
+    Rgb at(float x, float y) const {
+        const int ix = std::clamp(static_cast<int>(x), 0, m_s->w - 1),
+                  iy = std::clamp(static_cast<int>(y), 0, m_s->h - 1);
+        const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_s->pixels) + iy * m_s->pitch)[ix];
+        return {static_cast<int>(p >> 16 & 0xff), static_cast<int>(p >> 8 & 0xff), static_cast<int>(p & 0xff)};
+    }
+
+private:
+    SDL_Surface* m_s = nullptr;
+};
+
+testing::AssertionResult near(Rgb got, Rgb want, int tolerance = 40) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "), want (" << want.r
+                                       << "," << want.g << "," << want.b << ")";
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255};
+constexpr Rgb kBackground{51, 102, 153};  // the fixture scene's background colour
+
+/// The fixture scene in the real game, with an offscreen SDL front end of `w` x `h`.
+struct Rig {
+    HeadlessGame game{HeadlessGame::fixture("sdl"), 0};
+    std::unique_ptr<engine::FrontEnd> fe;
+    int w, h;
+
+    Rig(int width, int height) : w(width), h(height) {
+        fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::fixture("sdl")}, game.session().assets());
+        if (fe) game.session().setFrontEnd(fe.get());
+    }
+    ~Rig() { game.session().setFrontEnd(nullptr); }
+    engine::World& world() { return game.world(); }
+    /// One frame as the runner does it: events, a step, drawing.
+    void frame() {
+        fe->pumpEvents(world());
+        game.session().step();
+        game.session().present();
+    }
+    std::string shot(const std::string& name) {
+        const std::string path = (std::filesystem::temp_directory_path() / ("tt_sdl_" + name + ".png")).string();
+        EXPECT_TRUE(fe->screenshot(world(), path));
+        return path;
+    }
+    /// Where a world point lands in the picture.
+    engine::Vector2 pixel(float x, float y) const {
+        const sdl::ScreenView v = sdl::screenView({float(w), float(h)}, 5);
+        return {w / 2.0f + x * v.pixelsPerUnit, h / 2.0f - y * v.pixelsPerUnit};
+    }
+    void push(Uint32 type, float x, float y, SDL_FingerID finger) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x, e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    int plays() { return game.object("speaker").component<engine::AudioSource>().plays(); }
+};
+
+TEST(SdlFrontEndTest, ScreenshotsShowTheWholeSafeAreaFrom4by3To21by9) {
+    const struct { int w, h; } sizes[] = {{640, 480}, {640, 360}, {840, 360}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        Rig rig(size.w, size.h);
+        ASSERT_TRUE(rig.fe);
+        rig.frame();
+        const Picture pic(rig.shot("safe"));
+        ASSERT_TRUE(pic.ok());
+        ASSERT_EQ(pic.width(), size.w);
+        ASSERT_EQ(pic.height(), size.h);
+        const sdl::PixelRect s = sdl::screenView({float(size.w), float(size.h)}, 5).safeArea;
+        const float in = 3, right = s.x + s.w - 1 - in, bottom = s.y + s.h - 1 - in;
+        EXPECT_TRUE(near(pic.at(s.x + in, s.y + in), kRed));
+        EXPECT_TRUE(near(pic.at(right, s.y + in), kGreen));
+        EXPECT_TRUE(near(pic.at(s.x + in, bottom), kBlue));
+        EXPECT_TRUE(near(pic.at(right, bottom), kYellow));
+        // Outside the safe area the scene's background shows.
+        if (s.x > 4) {
+            EXPECT_TRUE(near(pic.at(s.x - 4, size.h / 2.0f), kBackground, 4));
+        }
+        if (s.y > 4) {
+            EXPECT_TRUE(near(pic.at(size.w / 2.0f, s.y - 4), kBackground, 4));
+        }
+    }
+}
+
+TEST(SdlFrontEndTest, DrawsBySortingOrderThenSceneOrderWithTransformAndTint) {
+    Rig rig(1280, 720);
+    ASSERT_TRUE(rig.fe);
+    rig.frame();
+    const Picture pic(rig.shot("drawing"));
+    ASSERT_TRUE(pic.ok());
+    const struct {
+        const char* what;
+        float x, y;
+        Rgb want;
+    } spots[] = {
+        {"same order: the later object is on top", 3, 0, kBlue},
+        {"mirrored: the right half shows on the left", -3.5f, 2.5f, kBlue},
+        {"mirrored: the left half shows on the right", -2.5f, 2.5f, kRed},
+        {"a quarter turn anticlockwise: the right half goes up", 3, 3, kBlue},
+        {"a quarter turn anticlockwise: the left half goes down", 3, 2, kRed},
+        {"half alpha black over white", -3, 0, {128, 128, 128}},
+        {"an inactive object draws nothing", -6, -2.5f, kWhite},
+        {"a disabled image draws nothing", 6, -2.5f, kWhite},
+        {"a tinted sprite", 0, -3, {128, 128, 128}},
+    };
+    for (const auto& s : spots) {
+        const engine::Vector2 p = rig.pixel(s.x, s.y);
+        EXPECT_TRUE(near(pic.at(p.x, p.y), s.want)) << s.what;
+    }
+    // The text mesh leaves dark pixels around its position.
+    int dark = 0;
+    const engine::Vector2 c = rig.pixel(0, -1);
+    for (int y = -20; y <= 20; ++y)
+        for (int x = -60; x <= 60; ++x) {
+            const Rgb px = pic.at(c.x + x, c.y + y);
+            dark += px.r + px.g + px.b < 150;
+        }
+    EXPECT_GT(dark, 100);
+}
+
+TEST(SdlFrontEndTest, FingersReachThePointerOneAtATime) {
+    Rig rig(800, 600);
+    ASSERT_TRUE(rig.fe);
+    engine::World& w = rig.world();
+    rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
+    rig.frame();
+    EXPECT_TRUE(w.pointerHeld());
+    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{400, 300}));
+    EXPECT_EQ(w.screenSize(), (engine::Vector2{800, 600}));
+
+    // A second finger is ignored while the first is down, its moves and its lift too.
+    rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
+    rig.push(SDL_FINGERMOTION, 0.2f, 0.2f, 2);
+    rig.push(SDL_FINGERMOTION, 0.25f, 0.75f, 1);
+    rig.push(SDL_FINGERUP, 0.2f, 0.2f, 2);
+    rig.frame();
+    EXPECT_TRUE(w.pointerHeld());
+    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{200, 450}));
+    rig.push(SDL_FINGERUP, 0.25f, 0.75f, 1);
+    rig.frame();
+    EXPECT_FALSE(w.pointerHeld());
+
+    // A tap on the button calls its method: the speaker plays.
+    const engine::Vector2 b = rig.game.session().worldToScreen({0, -3});
+    rig.push(SDL_FINGERDOWN, b.x / 800, b.y / 600, 3);
+    rig.frame();
+    rig.push(SDL_FINGERUP, b.x / 800, b.y / 600, 3);
+    rig.frame();
+    EXPECT_EQ(rig.plays(), 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(rig.fe->pumpEvents(w));
+}
+
+TEST(SdlFrontEndTest, BackKeyPlaysTheBindingAndItsSoundAndBurstComeOut) {
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    rig.frame();
+    EXPECT_EQ(rig.plays(), 2);
+    // The fixture's clip plays on the dummy audio driver.
+    EXPECT_GE(Mix_Playing(-1), 1);
+    EXPECT_TRUE(engine::Log::instance().entries().empty() ||
+                std::none_of(engine::Log::instance().entries().begin(), engine::Log::instance().entries().end(),
+                             [](const engine::LogEntry& e) { return e.level != engine::LogLevel::Info; }));
+
+    // The burst (magenta squares from the speaker at y = 2) is drawn and spreads with the frames.
+    auto magentaAround = [&](const Picture& pic, float radius) {
+        int n = 0;
+        const engine::Vector2 c = rig.pixel(0, 2);
+        for (float y = -radius; y <= radius; y += 1)
+            for (float x = -radius; x <= radius; x += 1) {
+                const Rgb p = pic.at(c.x + x, c.y + y);
+                n += p.r > 200 && p.g < 60 && p.b > 200;
+            }
+        return n;
+    };
+    const Picture first(rig.shot("burst0"));
+    EXPECT_GT(magentaAround(first, 8), 20);
+    for (int i = 0; i < 20; ++i) rig.frame();
+    const Picture later(rig.shot("burst1"));
+    EXPECT_LT(magentaAround(later, 8), magentaAround(first, 8));
+    EXPECT_GT(magentaAround(later, 60), 40);
+    for (int i = 0; i < 60; ++i) rig.frame();
+    EXPECT_EQ(magentaAround(Picture(rig.shot("burst2")), 100), 0);
+}
+
+TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    int background = 0, foreground = 0;
+    rig.fe->onBackground = [&] { ++background; };
+    rig.fe->onForeground = [&] { ++foreground; };
+    rig.world().pressBack();  // a sound to pause
+    rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
+    rig.frame();
+    ASSERT_TRUE(rig.world().pointerHeld());
+
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    e.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    rig.fe->pumpEvents(rig.world());
+    EXPECT_EQ(background, 1);
+    EXPECT_TRUE(rig.fe->paused());
+    EXPECT_GE(Mix_Paused(-1), 1);
+    // Fingers while away are ignored; the drag ends as a release in the next frame.
+    rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
+    rig.fe->pumpEvents(rig.world());
+    rig.game.session().step();
+    EXPECT_FALSE(rig.world().pointerHeld());
+
+    e.type = SDL_APP_WILLENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    rig.fe->pumpEvents(rig.world());
+    EXPECT_EQ(foreground, 1);
+    EXPECT_FALSE(rig.fe->paused());
+    EXPECT_EQ(Mix_Paused(-1), 0);
+}
+
+TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
+    Rig rig(320, 180);
+    ASSERT_TRUE(rig.fe);
+    rig.frame();
+    engine::Log::instance().clear();
+    EXPECT_FALSE(rig.fe->screenshot(rig.world(), "/nonexistent-dir/x.png"));
+    ASSERT_FALSE(engine::Log::instance().entries().empty());
+    EXPECT_EQ(engine::Log::instance().entries().back().level, engine::LogLevel::Error);
+}
+
+}  // namespace
