@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/script.h"
+#include "platform/engine/components.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -28,8 +29,8 @@ screenshot a.png
     ASSERT_EQ(cmds.size(), 12u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
-    EXPECT_EQ(cmds[3].line, 5);
-    EXPECT_FLOAT_EQ(cmds[3].y, -2.5f);
+    EXPECT_EQ(cmds[2].line, 5);
+    EXPECT_FLOAT_EQ(cmds[2].y, -2.5f);
     EXPECT_EQ(cmds[7].target, "Rect1");
     EXPECT_EQ(cmds[8].arg, 4);
     EXPECT_EQ(cmds[11].file, "a.png");
