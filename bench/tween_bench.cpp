@@ -4,7 +4,7 @@
 // ping-pong between two 3-vectors, written to a game object's local position. Leg lengths
 // vary from 30 to 79 frames so the tweens are spread over the curve's branches and a few end
 // a leg on every frame. Items per second counts tween steps; "allocs" is heap allocations per
-// frame while stepping.
+// frame, counted around the stepping alone.
 
 #include <benchmark/benchmark.h>
 
@@ -58,10 +58,12 @@ struct Scene {
     std::vector<engine::GameObject*> objects;
 };
 
-void finish(benchmark::State& state, long allocationsBefore, int n) {
+long allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void finish(benchmark::State& state, long allocationsWhileStepping, int n) {
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - allocationsBefore) /
-                                                  static_cast<double>(state.iterations()));
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocationsWhileStepping) / static_cast<double>(state.iterations()));
 }
 
 void BM_TweenRunner(benchmark::State& state) {
@@ -75,12 +77,14 @@ void BM_TweenRunner(benchmark::State& state) {
                                           {"looptype", "pingPong"}});
     tween::Runner& runner = tween::Runner::of(scene.world);
     runner.step();  // the first step starts them all
-    const long before = g_allocations.load();
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = allocations();
         runner.step();
+        allocated += allocations() - before;
         benchmark::ClobberMemory();
     }
-    finish(state, before, n);
+    finish(state, allocated, n);
     if (runner.size() != static_cast<std::size_t>(n)) state.SkipWithError("tweens ended");
 }
 
@@ -112,8 +116,9 @@ void BM_PlainLoop(benchmark::State& state) {
     Scene scene(n);
     std::vector<Plain> tweens;
     for (int i = 0; i < n; ++i) tweens.push_back({scene.objects[i], {}, endOf(i), 0, legFrames(i), false});
-    const long before = g_allocations.load();
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = allocations();
         for (Plain& p : tweens) {
             if (++p.time >= p.duration) {
                 p.target->setLocalPosition(p.backwards ? p.from : p.to);
@@ -124,9 +129,10 @@ void BM_PlainLoop(benchmark::State& state) {
             const float t = static_cast<float>(p.time) / static_cast<float>(p.duration);
             p.target->setLocalPosition(p.from + (p.to - p.from) * bounce(p.backwards ? 1 - t : t));
         }
+        allocated += allocations() - before;
         benchmark::ClobberMemory();
     }
-    finish(state, before, n);
+    finish(state, allocated, n);
 }
 
 #ifdef TT_HAVE_TWEENY
@@ -141,8 +147,9 @@ void BM_Tweeny(benchmark::State& state) {
         tweens.push_back(
             tweeny::from(0.0f, 0.0f, 0.0f).to(e.x, e.y, e.z).during(legFrames(i)).via(tweeny::easing::bounceOut));
     }
-    const long before = g_allocations.load();
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = allocations();
         for (int i = 0; i < n; ++i) {
             Tween& t = tweens[static_cast<std::size_t>(i)];
             const auto& v = t.step(1);
@@ -154,9 +161,10 @@ void BM_Tweeny(benchmark::State& state) {
             else if (p <= 0.0f)
                 t.forward();
         }
+        allocated += allocations() - before;
         benchmark::ClobberMemory();
     }
-    finish(state, before, n);
+    finish(state, allocated, n);
 }
 BENCHMARK(BM_Tweeny)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 #endif

@@ -451,6 +451,13 @@ TEST_F(TweenTest, BadArgumentsAreLoggedAndLeftOut) {
     EXPECT_FLOAT_EQ(obj.position().x, 3);  // linear, no delay
     steps(30);
     EXPECT_EQ(tween::count(obj), 0u);  // played once
+
+    engine::Log::instance().clear();
+    tween::moveTo(obj, {{"x", 9}, {"speed", 0}});  // would never arrive: it jumps instead
+    steps(1);
+    EXPECT_EQ(obj.position().x, 9);
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].level, engine::LogLevel::Warning);
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ class World;
 /// object (not to the component that asked for it) and ends when the object's tweens are
 /// stopped or the object is destroyed. Start values, and the duration of a "speed" request,
 /// are taken when the delay ends.
+///
+/// Only the coordinates a request names are written, so two tweens of different axes (or a
+/// tween and the code that moves the other axes) do not fight. Times are whole frames, each
+/// rounded once from seconds. A finished tween writes its end value exactly and then sends
+/// "oncomplete"; loops ("loop", "pingPong") never finish. The return leg of a ping-pong plays
+/// the curve backwards. Later arguments override earlier ones ("position" then "x"). A bad
+/// argument (unknown key, ease or loop type, wrong value type) is logged as a warning and left
+/// out: an unknown ease runs linear.
 namespace tween {
 
 /// One named argument of a request.
