@@ -91,6 +91,7 @@ int run(const RunOptions& o, const char* argv0) {
     so.prefsFile = o.prefs;
     so.configFile = o.config;
     so.seed = o.seed;
+    so.windowed = !o.headless;
     parseSize(o.size, so.width, so.height);
 
     std::unique_ptr<Session> session;

@@ -34,7 +34,7 @@ Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>(
     m_world = std::make_unique<engine::World>(*m_assets, m_scenes.get());
     m_world->seed(options.seed);
     m_world->setScreenSize(options.width, options.height);
-    m_impl->wiring = std::make_unique<Wiring>(*m_assets, options);
+    m_impl->wiring = std::make_unique<Wiring>(*m_assets, options, *m_world);
 }
 
 Session::~Session() {

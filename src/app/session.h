@@ -28,6 +28,7 @@ struct SessionOptions {
     std::string configFile;  ///< "" = assets/config/game.json
     std::uint64_t seed = 0;
     int width = 1280, height = 720;
+    bool windowed = false;  ///< a player is watching: test ads wait for their close control
 };
 
 /// One run of the game: assets, component registry, the world and the platform services.

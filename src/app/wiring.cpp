@@ -2,9 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include "app/session.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+
+#include "platform/services/ad_local_networks.h"
+#include "platform/services/ads_config.h"
+#include "platform/services/analytics_local.h"
 #include "platform/services/config.h"
 #include "platform/services/links.h"
 #include "platform/services/services.h"
@@ -16,9 +21,12 @@ struct Wiring::Parts {
     services::GameConfig config;
     std::unique_ptr<services::KeyValueStore> prefs;
     services::RecordingLinks links;
+    std::unique_ptr<services::LocalAnalytics> analytics;
+    std::unique_ptr<services::LocalAdNetworks> ads;
 };
 
-Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options) : m_parts(std::make_unique<Parts>()) {
+Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engine::World& world)
+    : m_parts(std::make_unique<Parts>()) {
     Parts& p = *m_parts;
     p.config = options.configFile.empty() ? services::loadGameConfig(assets)
                                           : services::loadGameConfigFile(options.configFile);
@@ -31,7 +39,23 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options) : m_
         else
             p.prefs = std::make_unique<services::FileStore>(path);
     }
+    // Analytics events go beside the store's file, in the user data folder by default.
+    std::string dataDir;
+    if (options.prefsFile.empty())
+        dataDir = services::userDataDir();
+    else if (options.prefsFile != ":memory:")
+        dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
+    if (dataDir.empty() && options.prefsFile != ":memory:" && !options.prefsFile.empty()) dataDir = ".";
+    p.analytics = std::make_unique<services::LocalAnalytics>(services::analyticsFileIn(dataDir));
+    p.ads = std::make_unique<services::LocalAdNetworks>(
+        services::parseAdsObject(p.config.adsJson,
+                                 options.configFile.empty() ? "config/game.json" : options.configFile),
+        options.windowed ? services::LocalAdNetworks::Mode::Window : services::LocalAdNetworks::Mode::Headless);
+    p.ads->attach(world);
+
     services::Services s;
+    s.analytics = p.analytics.get();
+    s.ads = p.ads.get();
     s.prefs = p.prefs.get();
     s.links = &p.links;
     s.config = &p.config;
@@ -43,8 +67,16 @@ Wiring::~Wiring() { services::current() = services::Services{}; }
 void Wiring::flush() { m_parts->prefs->flush(); }
 
 void Wiring::describe(nlohmann::json& d) const {
-    d["analytics"] = nlohmann::json::array();
-    d["ads"] = nlohmann::json::array();
+    nlohmann::json analytics = nlohmann::json::array();
+    for (const services::AnalyticsEvent& e : m_parts->analytics->events()) {
+        nlohmann::json j{{"event", e.kind}};
+        if (e.status) j["status"] = std::string(services::statusName(*e.status));
+        if (!e.name.empty()) j["name"] = e.name;
+        if (e.score) j["score"] = *e.score;
+        analytics.push_back(std::move(j));
+    }
+    d["analytics"] = std::move(analytics);
+    d["ads"] = m_parts->ads->calls();
     d["links"] = m_parts->links.opened();
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [k, v] : m_parts->prefs->values()) prefs[k] = v;

@@ -6,7 +6,8 @@
 
 namespace engine {
 class Assets;
-}
+class World;
+}  // namespace engine
 
 namespace app {
 
@@ -16,7 +17,7 @@ struct SessionOptions;
 /// installs them into `services::current()` and describes them in the state dump.
 class Wiring {
 public:
-    Wiring(const engine::Assets& assets, const SessionOptions& options);
+    Wiring(const engine::Assets& assets, const SessionOptions& options, engine::World& world);
     ~Wiring();
     void flush();
     /// Adds `analytics`, `ads`, `links` and `prefs` to the dump.
