@@ -1,0 +1,71 @@
+// The real game binary in a real X11 window (Xvfb), driven by a synthetic mouse (xdotool).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/headless_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(SdlWindowTest, MousePressDragAndReleaseReachTheGameInARealWindow) {
+    for (const char* tool : {"xvfb-run", "xdotool"})
+        ASSERT_TRUE(have(tool)) << tool << " is missing: run scripts/install-deps";
+    const fs::path dir = fs::temp_directory_path() / ("tt_window_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shots");
+    // An 800x450 window shows exactly the safe area: 45 px per world unit, the button (3 x 1.5
+    // units at y = -3) spans x 332..468, y 326..394.
+    std::ofstream script(dir / "drive.sh");
+    script << "set -u\n"
+           << "export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy\n"
+           << "'" << TT_TIDYTRUCK << "' --assets '" << HeadlessGame::fixture("sdl") << "' --size 800x450"
+           << " --dump '" << (dir / "dump.json").string() << "' --record '" << (dir / "shots").string()
+           << "' --record-every 120 --log '" << (dir / "log.txt").string() << "' 2>'" << (dir / "stderr.txt").string()
+           << "' &\n"
+           << "game=$!\n"
+           << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tidy Truck' | head -1)\n"
+           << "[ -n \"$wid\" ] || { echo 'no window'; kill $game; exit 3; }\n"
+           << "xdotool windowactivate --sync $wid 2>/dev/null; sleep 0.5\n"
+           << "m() { xdotool mousemove --window $wid $1 $2; sleep 0.15; }\n"
+           // Press on the button, slide off and back on, release on it: the button fires.
+           << "m 400 360; xdotool mousedown 1; sleep 0.15; m 600 200; m 420 370; xdotool mouseup 1; sleep 0.3\n"
+           // Press on it, slide off and release outside: nothing (only the moves tell where it is).
+           << "m 400 360; xdotool mousedown 1; sleep 0.15; m 450 250; m 700 100; xdotool mouseup 1; sleep 0.3\n"
+           // The back key: the scene's back binding.
+           << "xdotool key --window $wid Escape; sleep 0.3\n"
+           // SDL turns SIGTERM into a quit event: the game ends as if its window were closed.
+           << "sleep 2.2; kill -TERM $game; wait $game\n";
+    script.close();
+    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x800x24' bash '" + (dir / "drive.sh").string() + "' >'" +
+                            (dir / "out.txt").string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream out(dir / "out.txt"), err(dir / "stderr.txt");
+    std::stringstream messages;
+    messages << out.rdbuf() << err.rdbuf();
+    ASSERT_EQ(rc, 0) << messages.str();
+
+    std::ifstream dumpFile(dir / "dump.json");
+    ASSERT_TRUE(dumpFile) << messages.str();
+    const auto dump = nlohmann::json::parse(dumpFile);
+    int plays = -1;
+    for (const auto& o : dump["objects"])
+        if (o["name"] == "speaker") plays = o.value("plays", -1);
+    // One Play from the button and one from the back key, each heard by the clip and the burst.
+    EXPECT_EQ(plays, 4) << messages.str();
+    // Recording works in a window too.
+    EXPECT_TRUE(fs::exists(dir / "shots" / "frame-000120.png"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
