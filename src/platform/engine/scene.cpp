@@ -42,8 +42,32 @@ struct Where {
     }
 };
 
+// The start of `v` in compact JSON, stopping once `out` is long enough for a message. It walks
+// only a few levels down, so a deeply nested value cannot exhaust the stack.
+void preview(const json& v, std::string& out, int depth) {
+    constexpr std::size_t kEnough = 41;
+    if (!v.is_array() && !v.is_object()) {
+        out += v.dump();
+        return;
+    }
+    const bool array = v.is_array();
+    out += array ? '[' : '{';
+    if (depth >= 4 && !v.empty()) {
+        out += "...";
+    } else {
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() < kEnough; ++it, first = false) {
+            if (!first) out += ',';
+            if (!array) out += json(it.key()).dump() + ":";
+            preview(*it, out, depth + 1);
+        }
+    }
+    out += array ? ']' : '}';
+}
+
 std::string describe(const json& v) {
-    std::string s = v.dump();
+    std::string s;
+    preview(v, s, 0);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return std::string(v.type_name()) + " " + s;
 }
@@ -271,7 +295,7 @@ LoadedScene readScene(World& world, const ComponentRegistry& registry, std::stri
     json doc;
     try {
         doc = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large to hold (1e999)
         throw LoadError(std::string(path) + ": $: not valid JSON (" + e.what() + ")");
     }
     return Reader(world, registry, path).read(doc);
@@ -306,7 +330,7 @@ SceneLibrary SceneLibrary::fromBuildFile(const Assets& assets, const ComponentRe
     json doc;
     try {
         doc = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw LoadError(file + ": $: not valid JSON (" + e.what() + ")");
     }
     if (!doc.is_array()) throw LoadError(file + ": $: expected an array of scene file names");
