@@ -77,19 +77,19 @@ bool sevenDigits(const std::string& s) {
 
 }  // namespace
 
-AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
-    const Reader r(fileName);
-    json doc;
-    try {
-        doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        r.fail("$", std::string("not JSON: ") + e.what());
-    }
-    AdsConfig c;
-    if (!doc.is_object()) r.fail("$", "expected an object");
-    const auto ads = doc.find("ads");
-    if (ads == doc.end()) return c;
+namespace {
 
+json parse(const Reader& r, std::string_view text, const char* path) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        r.fail(path, std::string("not JSON: ") + e.what());
+    }
+}
+
+AdsConfig readAds(const Reader& r, const json& adsObject) {
+    const json* ads = &adsObject;
+    AdsConfig c;
     using H = std::function<void(const json&, const std::string&)>;
     r.keys(*ads, "$.ads",
            {{"vistraGameId",
@@ -123,6 +123,22 @@ AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
                           H([&](const json& x, const std::string& q) { c.vistraShowResult = r.showResult(x, q); })}});
              }}});
     return c;
+}
+
+}  // namespace
+
+AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
+    const Reader r(fileName);
+    const json doc = parse(r, jsonText, "$");
+    if (!doc.is_object()) r.fail("$", "expected an object");
+    const auto ads = doc.find("ads");
+    if (ads == doc.end()) return AdsConfig{};
+    return readAds(r, *ads);
+}
+
+AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName) {
+    const Reader r(fileName);
+    return readAds(r, parse(r, adsJson, "$.ads"));
 }
 
 }  // namespace services

@@ -54,4 +54,7 @@ struct AdsConfig {
 /// seven decimal digits.
 AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName);
 
+/// Reads the "ads" object itself (GameConfig::adsJson), with the same checks and paths.
+AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName);
+
 }  // namespace services

@@ -1,0 +1,37 @@
+#include "game/rate_menu.h"
+
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
+#include "platform/services/config.h"
+#include "platform/services/links.h"
+#include "platform/services/services.h"
+#include "platform/services/store.h"
+
+namespace game {
+
+const engine::MessageTable<RateMenu> RateMenu::kMessages{
+    {"SelectStars", &RateMenu::SelectStars},
+    {"closeRateMenu", &RateMenu::closeRateMenu},
+    {"Rate", &RateMenu::Rate},
+};
+
+namespace {
+engine::UiImage& chosenImage(const engine::GameObject& star) { return star.child(0).component<engine::UiImage>(); }
+}  // namespace
+
+void RateMenu::SelectStars(int i) {
+    engine::GameObject& row = Stars.get();
+    for (std::size_t k = 0; k < row.childCount(); ++k) chosenImage(row.child(k)).enabled = false;
+    for (int k = 0; k < i; ++k) chosenImage(row.child(static_cast<std::size_t>(k))).enabled = true;
+}
+
+void RateMenu::closeRateMenu() { menu.get().setActive(false); }
+
+void RateMenu::Rate() {
+    services::current().prefs->setInt("isRated", 1);
+    const services::GameConfig& c = *services::current().config;
+    services::current().links->open(
+        services::buildUrl(c.store.scheme, c.store.host, "/store/apps/details", {{"id", c.packageId}}));
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object_ref.h"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+/// The rating dialog: a row of stars lit to the chosen count (feedback only, never stored),
+/// a rate control that records "isRated" = 1 and opens the app's store page, and a close
+/// control. The repair scene opens it while the player has not rated.
+class RateMenu final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "RateMenu";
+    static const engine::MessageTable<RateMenu> kMessages;
+
+    /// Lights the first `i` stars and darkens the rest; 0 or less darkens all. An `i` above
+    /// the number of stars lights them all, then the missing star's lookup aborts the call.
+    void SelectStars(int i);
+    /// Deactivates the dialog; nothing is stored, so it opens again next time.
+    void closeRateMenu();
+    /// Stores 1 under "isRated" and opens the store page; the dialog stays open.
+    void Rate();
+
+    std::string_view typeName() const override { return kTypeName; }
+    const engine::MessageTableBase* messages() const override { return &kMessages; }
+
+private:
+    friend void registerRepairComponents(engine::ComponentRegistry& registry);
+
+    /// The dialog's root.
+    engine::ObjectRef menu;
+    /// The star row: each child is a star whose first child carries the "chosen" image.
+    engine::ObjectRef Stars;
+};
+
+}  // namespace game

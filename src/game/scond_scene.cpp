@@ -1,0 +1,197 @@
+#include "game/scond_scene.h"
+
+#include <string>
+
+#include "ads/exhibit_ads.h"
+#include "effects/arrow_effects.h"
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "platform/services/analytics.h"
+#include "platform/services/services.h"
+#include "platform/services/store.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/tween/tween.h"
+
+namespace game {
+
+const engine::MessageTable<ScondScene> ScondScene::kMessages{
+    {"DialogTest", &ScondScene::DialogTest}, {"TimerFunction", &ScondScene::TimerFunction},
+    {"Function1", &ScondScene::Function1},   {"Function2", &ScondScene::Function2},
+    {"Function3", &ScondScene::Function3},   {"Function4", &ScondScene::Function4},
+    {"Function5", &ScondScene::Function5},   {"Function6", &ScondScene::Function6},
+    {"Function7", &ScondScene::Function7},   {"Function8", &ScondScene::Function8},
+    {"Function9", &ScondScene::Function9},   {"WaterStart", &ScondScene::WaterStart},
+    {"BackScene", &ScondScene::BackScene},   {"Circle1", &ScondScene::Circle1},
+    {"Circle2", &ScondScene::Circle2},       {"Circle3", &ScondScene::Circle3},
+    {"Circle4", &ScondScene::Circle4},
+};
+
+namespace {
+
+// Local position, relative to each spare part's parent, where the next part is dropped.
+constexpr float kPickUpX = 0.9020594f;
+constexpr float kPickUpY = -2.001696f;
+
+// The fitted-part handlers differ only in these names.
+struct PartStep {
+    const char* particle;
+    const char* next;  // nullptr: the last part
+};
+constexpr PartStep kPartSteps[] = {
+    {"particle11", "part13"}, {"particle22", "part21"}, {"particle33", "part23"}, {"particle44", "part10"},
+    {"particle55", "part2"},  {"particle66", "part24"}, {"particle77", nullptr},
+};
+
+constexpr const char* kHiddenMarkers[] = {"part13R", "part21R", "part23R", "part24R", "part2R",
+                                          "part10R", "part5R",  "part6R",  "Arrow"};
+
+constexpr const char* kRatedKey = "isRated";
+
+toolkit::Button& button(const engine::Component& c, std::string_view name) {
+    return c.findObject(name).component<toolkit::Button>();
+}
+
+void playBurst(const engine::Component& c, std::string_view name, int sortingOrder) {
+    auto& particles = c.findObject(name).component<engine::ParticleSystem>();
+    particles.sortingOrder = sortingOrder;
+    particles.play();
+}
+
+}  // namespace
+
+void ScondScene::Start() {
+    if (services::Analytics* analytics = services::current().analytics)
+        analytics->progression(services::ProgressionStatus::Complete, "game", 1);
+    button(*this, "part26").enabled = false;
+    button(*this, "part17").enabled = false;
+    button(*this, "part1").enabled = false;
+    timerCounter = 30;
+    for (const char* name : kHiddenMarkers) findObject(name).component<toolkit::Sprite>().color = {1, 1, 1, 0};
+    tween::moveTo(findObject("Dialog"), {{"x", 0.08576012f},
+                                         {"y", -0.1618443f},
+                                         {"time", 1},
+                                         {"delay", 0},
+                                         {"islocal", true},
+                                         {"easetype", "easeOutBounce"},
+                                         {"oncomplete", "DialogTestnot"},
+                                         {"oncompletetarget", gameObject()}});
+    ExhibitAds::Instance().ShowNimbalInterstitialAd();
+}
+
+void ScondScene::DialogTest() {
+    button(*this, "DialogButton").enabled = false;
+    tween::moveTo(findObject("Dialog"), {{"x", -15},
+                                         {"y", -0.1618443f},
+                                         {"time", 1},
+                                         {"delay", 1},
+                                         {"islocal", true},
+                                         {"easetype", "easeOutBounce"},
+                                         {"oncomplete", "DialogTestnot"},
+                                         {"oncompletetarget", gameObject()}});
+    tween::moveTo(findObject("part5"), {{"x", kPickUpX},
+                                        {"y", kPickUpY},
+                                        {"time", 1},
+                                        {"delay", 2},
+                                        {"islocal", true},
+                                        {"easetype", "easeOutBounce"}});
+}
+
+void ScondScene::TimerFunction() {
+    --timerCounter;
+    if (timerCounter < 1) {
+        // The display keeps the last value it showed.
+        cancelInvoke("TimerFunction");
+        return;
+    }
+    findObject("timerCounter").component<toolkit::TextMesh>().text = std::to_string(timerCounter);
+}
+
+void ScondScene::downArrow(float pX, float pY) {
+    engine::GameObject& arrow = findObject("Arrow");
+    auto& sprite = arrow.component<toolkit::Sprite>();
+    sprite.color = {1, 1, 1, 0};
+    // Stop first: the old bob would otherwise keep pulling the arrow to its old place.
+    tween::stop(arrow);
+    if (auto* down = arrow.findComponent<DownArrowEffect>()) arrow.removeComponent(*down);
+    if (auto* left = arrow.findComponent<LeftArrowEffect>()) arrow.removeComponent(*left);
+    // Move before adding: the new effect bobs from where it finds the arrow when it starts.
+    arrow.setPosition({pX, pY, 0});
+    arrow.addComponent<DownArrowEffect>();
+    sprite.color = {1, 1, 1, 1};
+}
+
+void ScondScene::partFitted(int index) {
+    const PartStep& step = kPartSteps[index];
+    playBurst(*this, step.particle, 300);
+    tween::moveTo(findObject(step.next), {{"x", kPickUpX},
+                                          {"y", kPickUpY},
+                                          {"time", 1},
+                                          {"delay", 2},
+                                          {"islocal", true},
+                                          {"easetype", "easeOutBounce"},
+                                          {"oncomplete", "CenterFunction1not"},
+                                          {"oncompletetarget", gameObject()}});
+}
+
+void ScondScene::Function1() { partFitted(0); }
+void ScondScene::Function2() { partFitted(1); }
+void ScondScene::Function3() { partFitted(2); }
+void ScondScene::Function4() { partFitted(3); }
+void ScondScene::Function5() { partFitted(4); }
+void ScondScene::Function6() { partFitted(5); }
+
+void ScondScene::Function7() {
+    playBurst(*this, kPartSteps[6].particle, 300);
+    playBurst(*this, "actionCompleteParticle", 500);
+    findObject("taskCompleteSound").component<engine::AudioSource>().play();
+    downArrow(-2.979614f, 0.09691274f);
+    button(*this, "part1").enabled = true;
+    button(*this, "part17").enabled = true;
+}
+
+void ScondScene::WaterStart() {
+    findObject("waterSound").component<engine::AudioSource>().play();
+    button(*this, "part1").enabled = false;
+    // Only hidden: its bob and tweens run on until the next downArrow.
+    findObject("Arrow").component<toolkit::Sprite>().color = {1, 1, 1, 0};
+    findObject("part1").component<toolkit::Sprite>().setFrame("asets_02");
+}
+
+void ScondScene::BackScene() {
+    ExhibitAds::Instance().ShowNimbalInterstitialAd();
+    world().loadScene(0);
+}
+
+void ScondScene::Circle1() {
+    button(*this, "part17").enabled = false;
+    button(*this, "part26").enabled = true;
+    tween::rotateTo(findObject("part17"), {{"z", 180},
+                                           {"speed", 1000},
+                                           {"easetype", "linear"},
+                                           {"oncomplete", "Circle3"},
+                                           {"oncompletetarget", gameObject()}});
+}
+
+void ScondScene::Circle3() {
+    button(*this, "part26").enabled = true;
+    downArrow(0.3934953f, 1.631209f);
+}
+
+void ScondScene::Circle2() {
+    button(*this, "part26").enabled = false;
+    tween::rotateTo(findObject("part26"), {{"z", 180},
+                                           {"speed", 1000},
+                                           {"easetype", "linear"},
+                                           {"oncomplete", "Circle4"},
+                                           {"oncompletetarget", gameObject()}});
+}
+
+void ScondScene::Circle4() {
+    downArrow(2.2f, -1.4f);
+    services::KeyValueStore& prefs = *services::current().prefs;
+    if (!prefs.hasKey(kRatedKey)) prefs.setInt(kRatedKey, 0);
+    if (prefs.getInt(kRatedKey) == 0) ratingMenu.get().setActive(true);
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object_ref.h"
+
+namespace game {
+
+/// The repair scene's controller, on "2nd_Scene": the opening dialog, seven spare parts
+/// fitted in turn (the drag tool calls Function1..Function7), the water button and two
+/// turning circles, after which the rating dialog opens until the player has rated.
+/// The controller keeps no stage variable: the stage lives in the buttons' enabled flags,
+/// the objects' places and the tweens in flight.
+class ScondScene final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "ScondScene";
+    static const engine::MessageTable<ScondScene> kMessages;
+
+    /// The rating dialog's root; inactive at start, Circle4 activates it.
+    engine::ObjectRef ratingMenu;
+    /// The countdown value shown by "timerCounter"; Start sets it to 30.
+    std::int32_t timerCounter = 0;
+
+    /// Analytics, disabled buttons, hidden markers, the dialog in, then an interstitial.
+    void Start() override;
+
+    /// Hides "Arrow", stops its tweens, replaces its effect and shows it at world (pX, pY, 0).
+    void downArrow(float pX, float pY);
+    // One per fitted spare part, in order; Function7 ends the replacement stage.
+    void Function1();
+    void Function2();
+    void Function3();
+    void Function4();
+    void Function5();
+    void Function6();
+    void Function7();
+    void Function8() {}
+    void Function9() {}
+
+    std::string_view typeName() const override { return kTypeName; }
+    const engine::MessageTableBase* messages() const override { return &kMessages; }
+
+private:
+    void DialogTest();
+    void TimerFunction();
+    void WaterStart();
+    void BackScene();
+    void Circle1();
+    void Circle2();
+    void Circle3();
+    void Circle4();
+
+    void partFitted(int index);
+};
+
+}  // namespace game
