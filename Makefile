@@ -31,9 +31,9 @@ play: build-game
 		if [ -f $(PLAYTHROUGH) ]; then \
 			$(GAME) --headless --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
 		else \
-			$(GAME) --headless --seconds 10 --record $(PLAY_OUT); \
+			$(GAME) --headless --seconds 10 --record $(PLAY_OUT) --record-every 60; \
 		fi; \
-		echo "make play: no display; the pictures of the headless run are in $(PLAY_OUT)/"; \
+		echo "make play: no display; $$(ls $(PLAY_OUT) | grep -c '\.png$$' || true) pictures of the headless run are in $(PLAY_OUT)/"; \
 	fi
 
 test: test-debug test-asan
