@@ -97,3 +97,18 @@ TEST(SceneFile, KeptObjectsSurviveALoadAndEverythingElseIsReplaced) {
     EXPECT_EQ(order.back(), "child");
     EXPECT_EQ(order[order.size() - 2], "first");
 }
+
+TEST(SceneFile, DeepNestingIsRefusedBeforeItIsWalked) {
+    MemoryAssets assets;
+    const std::string deep(100000, '[');
+    assets.files["scenes/deep.json"] = R"({"objects": [{"name": "a", "position": )" + deep;
+    engine::ComponentRegistry registry;
+    engine::registerEngineComponents(registry);
+    engine::World world(assets);
+    try {
+        engine::loadSceneFile(world, registry, "scenes/deep.json", 0);
+        FAIL() << "loaded";
+    } catch (const engine::LoadError& e) {
+        EXPECT_STREQ(e.what(), "scenes/deep.json: $: nested deeper than 256 levels");
+    }
+}

@@ -289,9 +289,44 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kMaxSceneBytes = 8 * 1024 * 1024;
+constexpr int kMaxJsonNesting = 256;
+
+/// Refuses nesting deeper than any scene needs before the parser sees it: walking (and
+/// printing, for messages) a deeply nested value recurses.
+void checkNesting(std::string_view text, std::string_view path) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > kMaxJsonNesting)
+                throw LoadError(std::string(path) + ": $: nested deeper than " + std::to_string(kMaxJsonNesting) +
+                                " levels");
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 LoadedScene readScene(World& world, const ComponentRegistry& registry, std::string_view path) {
     const auto text = world.assets().read(path);
     if (!text) throw LoadError(std::string(path) + ": cannot read the file");
+    if (text->size() > kMaxSceneBytes)
+        throw LoadError(std::string(path) + ": $: larger than " + std::to_string(kMaxSceneBytes) + " bytes");
+    checkNesting(*text, path);
     json doc;
     try {
         doc = json::parse(*text);
