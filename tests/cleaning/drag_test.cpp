@@ -1,0 +1,164 @@
+// The drag tool: following the pointer, the strict inside test, the dispatch tables and
+// the snap back on release.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "cleaning_support.h"
+#include "interaction/drag.h"
+#include "platform/engine/world.h"
+#include "platform/tween/tween.h"
+
+using namespace cleaning_test;
+
+namespace {
+
+constexpr int kRepairFixture = 2;
+
+// Records which part handlers the drag tool calls; it answers to the repair controller's name.
+class PartHandlers final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "ScondScene";
+    static const engine::MessageTable<PartHandlers> kMessages;
+    std::vector<int> calls;
+    template <int N>
+    void handler() {
+        calls.push_back(N);
+    }
+    std::string_view typeName() const override { return kTypeName; }
+    const engine::MessageTableBase* messages() const override { return &kMessages; }
+};
+const engine::MessageTable<PartHandlers> PartHandlers::kMessages{
+    {"Function1", &PartHandlers::handler<1>}, {"Function2", &PartHandlers::handler<2>},
+    {"Function3", &PartHandlers::handler<3>}, {"Function4", &PartHandlers::handler<4>},
+    {"Function5", &PartHandlers::handler<5>}, {"Function6", &PartHandlers::handler<6>},
+    {"Function7", &PartHandlers::handler<7>},
+};
+
+void bringTheToolIn(HeadlessGame& g) {
+    g.stepFrames(1);
+    g.tap("leftMask");
+    g.stepSeconds(3.1);
+}
+
+}  // namespace
+
+TEST(DragTest, InsideIsStrictOnAllFourEdgesAndIgnoresZ) {
+    HeadlessGame g(kCleaningScene);
+    g.stepFrames(1);
+    const game::Drag& drag = g.object("dust").component<game::Drag>();
+    const engine::Bounds b = renderer(g, "thing66").bounds();
+    const engine::Vector3 c = b.center();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        engine::Vector3 p;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{b.min.x, c.y, 0}, false}, {{std::nextafter(b.min.x, inf), c.y, 0}, true},
+        {{b.max.x, c.y, 0}, false}, {{std::nextafter(b.max.x, -inf), c.y, 0}, true},
+        {{c.x, b.min.y, 0}, false}, {{c.x, std::nextafter(b.min.y, inf), 0}, true},
+        {{c.x, b.max.y, 0}, false}, {{c.x, std::nextafter(b.max.y, -inf), 0}, true},
+        {{c.x, c.y, 42}, true},     {{b.min.x - 1, c.y, 0}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(drag.isInside(k.p, "thing66"), k.inside) << k.p.x << ", " << k.p.y << ", " << k.p.z;
+    // A spot drawn with alpha 0 keeps its bounds.
+    setAlpha(g, "thing66", 0);
+    EXPECT_TRUE(drag.isInside(c, "thing66"));
+}
+
+TEST(DragTest, RubbingDispatchesEveryCoveredSpotAndStopsTheOthersTweens) {
+    HeadlessGame g(kCleaningScene);
+    bringTheToolIn(g);
+    engine::GameObject& dust = g.object("dust");
+    // Lay "thing55" over "thing66": both are under the tool at once.
+    const engine::Vector3 spot = g.object("thing66").position();
+    g.object("thing55").setPosition(spot);
+    for (const char* name : {"thing66", "thing6", "thing44", "thing4"})
+        tween::moveTo(g.object(name), {{"x", 0}, {"time", 100}});
+    dust.setPosition({dust.position().x, dust.position().y, 0.7f});
+    const engine::Vector3 pressedAt = dust.position();
+
+    g.press(pressedAt.x, pressedAt.y);
+    EXPECT_EQ(sounds(g, "rubbingSound"), 0);  // not on press
+    g.move(spot.x, spot.y);
+    EXPECT_NEAR(dust.position().x, spot.x, 1e-3f);
+    EXPECT_NEAR(dust.position().z, 0.7f, 1e-5f);
+    EXPECT_EQ(sounds(g, "rubbingSound"), 1);
+    EXPECT_FLOAT_EQ(alpha(g, "thing66"), 0.97f);
+    EXPECT_FLOAT_EQ(alpha(g, "thing55"), 0.97f);
+    EXPECT_FLOAT_EQ(alpha(g, "thing44"), 1.0f);
+    EXPECT_EQ(tween::count(g.object("thing66")), 1u);
+    EXPECT_EQ(tween::count(g.object("thing6")), 1u);
+    EXPECT_EQ(tween::count(g.object("thing44")), 0u);
+    EXPECT_EQ(tween::count(g.object("thing4")), 0u);
+
+    // Held still: one rub per frame, and the rubbing sound starts again when it ends.
+    g.stepSeconds(1);
+    // 61 rubs each: 34 fade a spot clean, the other 27 find it clean.
+    EXPECT_NEAR(alpha(g, "thing66"), -0.02f, 1e-4f);
+    EXPECT_EQ(count(g.logTexts(), "new thing"), 2 * 27);
+    EXPECT_GE(sounds(g, "rubbingSound"), 2);
+    g.release();
+    EXPECT_EQ(dust.position(), (engine::Vector3{pressedAt.x, pressedAt.y, 0}));
+    EXPECT_TRUE(g.object("rubbingSound").component<engine::AudioSource>().isPlaying());
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+}
+
+TEST(DragTest, ObjectsWithoutARowOnlyFollowThePointerAndSnapBack) {
+    struct Case {
+        int scene;
+        const char* name;
+    };
+    for (const Case c :
+         {Case{kCleaningScene, "part5"}, Case{kRepairFixture, "dust"}, Case{kRepairFixture, "cthing7"}}) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame g = c.scene == kCleaningScene ? HeadlessGame(kCleaningScene)
+                                                   : HeadlessGame(HeadlessGame::fixture("cleaning"), c.scene);
+        if (c.scene == kCleaningScene) {
+            // Made at run time, with no collider: the drag tool sizes one to the renderer.
+            engine::GameObject& part = g.world().createObject("part5");
+            part.setPosition({-6, -4, 0});
+            part.addComponent<engine::SpriteRenderer>().size = {0.8f, 0.6f};
+            part.addComponent<game::Drag>();
+            const auto& box = part.component<engine::BoxCollider2D>();
+            EXPECT_EQ(box.size, (engine::Vector2{0.8f, 0.6f}));
+        }
+        g.stepFrames(1);
+        engine::GameObject& o = g.object(c.name);
+        const engine::Vector3 home = o.position();
+        g.drag(c.name, 0.5f, 0.5f, 0.3);
+        EXPECT_NEAR(o.position().x, 0.5f, 1e-3f);
+        EXPECT_NEAR(o.position().y, 0.5f, 1e-3f);
+        g.release();
+        EXPECT_EQ(o.position(), home);
+        EXPECT_NE(o.findComponent<game::Drag>(), nullptr);
+        EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+    }
+}
+
+TEST(DragTest, Part2IsPlacedOnlyWhenItEntersPart6R) {
+    HeadlessGame g(HeadlessGame::fixture("cleaning"), kRepairFixture);
+    auto& handlers = g.object("2nd_Scene").addComponent<PartHandlers>();
+    g.stepFrames(1);
+    engine::GameObject& part = g.object("part2");
+    const engine::Vector3 home = part.position();
+
+    g.dragTo("part2", "part2R", 0.3);
+    g.release();
+    EXPECT_EQ(part.position(), home);
+    EXPECT_TRUE(handlers.calls.empty());
+
+    g.dragTo("part2", "part6R", 0.3);
+    EXPECT_EQ(part.localPosition(), (engine::Vector3{-3.042332f, 0.640856f, 0}));
+    EXPECT_EQ(handlers.calls, std::vector<int>{6});
+    EXPECT_EQ(sounds(g, "fixSound"), 1);
+    EXPECT_EQ(part.findComponent<game::Drag>(), nullptr);
+    g.release();
+    EXPECT_EQ(part.localPosition(), (engine::Vector3{-3.042332f, 0.640856f, 0}));
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+}
