@@ -109,6 +109,7 @@ int run(const RunOptions& o, const char* argv0) {
         frontEnd = makeFrontEnd({so.width, so.height, o.fullscreen, o.headless, so.assetRoot}, session->assets());
         if (!frontEnd) return fail("cannot open the display (try --headless)");
         frontEnd->onBackground = [&] { session->flush(); };
+        if (!o.headless) session->openLinksInTheSystem();
         session->setFrontEnd(frontEnd.get());
     }
     if (!o.record.empty()) {

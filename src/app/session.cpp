@@ -58,6 +58,8 @@ void Session::present() {
 
 void Session::flush() { m_impl->wiring->flush(); }
 
+void Session::openLinksInTheSystem() { m_impl->wiring->openLinksInTheSystem(); }
+
 engine::Vector2 Session::worldToScreen(const engine::Vector2& w) const {
     return m_world->mainCamera().worldToScreen({w.x, w.y, 0}, m_world->screenSize());
 }

@@ -54,6 +54,8 @@ public:
     engine::FrontEnd* frontEnd() const { return m_frontEnd; }
     /// Flushes the persistent store (going to the background, quitting).
     void flush();
+    /// Opens links in the system's browser as well as recording them (windowed runs).
+    void openLinksInTheSystem();
 
     // --- scripted input in world units --------------------------------------------------
     engine::Vector2 worldToScreen(const engine::Vector2& world) const;

@@ -7,6 +7,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 
+#include "platform/sdl/open_url.h"
 #include "platform/services/ad_local_networks.h"
 #include "platform/services/ads_config.h"
 #include "platform/services/analytics_local.h"
@@ -17,10 +18,25 @@
 
 namespace app {
 
+namespace {
+
+/// Records every address (the dump lists them) and, in a window, also opens it.
+class Links final : public services::LinkOpener {
+public:
+    void open(const std::string& url) override {
+        recorded.open(url);
+        if (system) system->open(url);
+    }
+    services::RecordingLinks recorded;
+    std::unique_ptr<services::SystemLinks> system;
+};
+
+}  // namespace
+
 struct Wiring::Parts {
     services::GameConfig config;
     std::unique_ptr<services::KeyValueStore> prefs;
-    services::RecordingLinks links;
+    Links links;
     std::unique_ptr<services::LocalAnalytics> analytics;
     std::unique_ptr<services::LocalAdNetworks> ads;
 };
@@ -66,6 +82,11 @@ Wiring::~Wiring() { services::current() = services::Services{}; }
 
 void Wiring::flush() { m_parts->prefs->flush(); }
 
+void Wiring::openLinksInTheSystem() {
+    m_parts->links.system =
+        std::make_unique<services::SystemLinks>([](const std::string& u) { return sdl::openUrl(u); });
+}
+
 void Wiring::describe(nlohmann::json& d) const {
     nlohmann::json analytics = nlohmann::json::array();
     for (const services::AnalyticsEvent& e : m_parts->analytics->events()) {
@@ -77,7 +98,7 @@ void Wiring::describe(nlohmann::json& d) const {
     }
     d["analytics"] = std::move(analytics);
     d["ads"] = m_parts->ads->calls();
-    d["links"] = m_parts->links.opened();
+    d["links"] = m_parts->links.recorded.opened();
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [k, v] : m_parts->prefs->values()) prefs[k] = v;
     d["prefs"] = std::move(prefs);
