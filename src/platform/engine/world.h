@@ -124,6 +124,7 @@ public:
         std::optional<int> arg;
     };
     void setBackBinding(std::optional<Binding> b) { m_back = std::move(b); }
+    const std::optional<Binding>& backBinding() const { return m_back; }
     /// Presses the back key: sends the loaded scene's back binding, if any.
     void pressBack();
     /// Called when a scene has no back binding (the menu quits): the front end sets it.
