@@ -158,21 +158,21 @@ struct LocalAdNetworks::Impl {
         } catch (const engine::LookupError&) {
             // No camera (a bare world): the card is drawn around the origin.
         }
-        engine::GameObject& root = world->createObject("TestAd Card");
+        engine::GameObject& root = world->createObject("TestAdCard");
         root.setKeepAlive(true);
         root.setPosition(centre);
         engine::GameObject& shade =
-            addSprite(root, "TestAd Card Shade", "sprites/ads/shade.svg", {400, 400}, {}, kCardOrder, {1, 1, 1, 0.6f});
+            addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", {400, 400}, {}, kCardOrder, {1, 1, 1, 0.6f});
         shade.addComponent<engine::BoxCollider2D>().size = {400, 400};
-        addSprite(root, "TestAd Card Panel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
-        addText(root, "TestAd Card Title", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
+        addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
+        addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
                 {0.2f, 0.2f, 0.35f, 1});
-        addText(root, "TestAd Card Label", card->label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
+        addText(root, "TestAdCardLabel", card->label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
                 {0.3f, 0.3f, 0.45f, 1});
-        addText(root, "TestAd Card Note", "no real advertisement is shown", 0.35f, {0, -1.4f, 0}, {10, 0.6f},
+        addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -1.4f, 0}, {10, 0.6f},
                 kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
         engine::GameObject& close =
-            addSprite(root, "TestAd Card Close", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
+            addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
         close.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
         std::weak_ptr<Impl*> token = alive;
         close.addComponent<AdCloseControl>().onClose = [token] {
@@ -201,10 +201,10 @@ struct LocalAdNetworks::Impl {
             return;  // nothing to place it against until a scene with a camera is up
         }
         if (!bannerView) {
-            engine::GameObject& root = world->createObject("TestAd Banner");
+            engine::GameObject& root = world->createObject("TestAdBanner");
             root.setKeepAlive(true);
-            addSprite(root, "TestAd Banner Strip", "sprites/ads/banner.svg", {8, 0.9f}, {}, kBannerOrder);
-            addText(root, "TestAd Banner Label", "TEST AD  -  Nimbal banner", 0.4f, {0, 0, 0}, {7.5f, 0.6f},
+            addSprite(root, "TestAdBannerStrip", "sprites/ads/banner.svg", {8, 0.9f}, {}, kBannerOrder);
+            addText(root, "TestAdBannerLabel", "TEST AD  -  Nimbal banner", 0.4f, {0, 0, 0}, {7.5f, 0.6f},
                     kBannerOrder + 1, {0.2f, 0.2f, 0.35f, 1});
             bannerView = &root;
         }
