@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +39,8 @@ using engine::Vector2;
 constexpr float kCapHeight = 0.7f;
 /// Bursts catch up at most this many frames at once (after a stall).
 constexpr std::int64_t kMaxCatchUp = 30;
+/// Draws at one size before a sprite counts as holding still.
+constexpr int kSteadyFrames = 2;
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -62,6 +66,11 @@ private:
     struct LiveBurst {
         const engine::ParticleSystem* source;
         Burst burst;
+    };
+    struct SizeTrack {
+        int w = 0, h = 0;
+        int steady = 0;
+        std::uint64_t seen = 0;
     };
     struct Finger {
         SDL_TouchID touch;
@@ -97,8 +106,12 @@ private:
     std::unordered_set<const engine::Component*> m_live;
     std::vector<LiveBurst> m_bursts;
     std::vector<Item> m_items;
+    std::unordered_map<const engine::Renderer*, SizeTrack> m_sizes;
     std::mt19937 m_rng{12345};
     std::int64_t m_lastFrame = -1;
+    // What was drawn, for the benchmark's like-for-like bare program: logged at the end.
+    std::uint64_t m_framesDrawn = 0, m_quads = 0;
+    double m_quadPixels = 0;
     std::int64_t m_drawnFrame = -1;
     int m_cameraSceneWarned = INT_MIN;
 };
@@ -158,6 +171,16 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
+    if (m_framesDrawn > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
+                      "rasterisations",
+                      static_cast<unsigned long long>(m_framesDrawn), double(m_quads) / double(m_framesDrawn),
+                      m_quads ? m_quadPixels / double(m_quads) : 0.0,
+                      static_cast<unsigned long long>(m_textures ? m_textures->rasterised() : 0));
+        engine::log::info(line);
+    }
     m_audio.reset();
     m_textures.reset();
     if (TTF_WasInit()) TTF_Quit();
@@ -313,9 +336,12 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
     if (!m_offscreen) SDL_RenderPresent(m_renderer);
     m_drawnFrame = world.frame();
     m_textures->endFrame();
+    if (m_framesDrawn % 60 == 0)
+        std::erase_if(m_sizes, [&](const auto& kv) { return kv.second.seen + 2 < m_framesDrawn; });
 }
 
 void SdlFrontEnd::draw(engine::World& world) {
+    ++m_framesDrawn;
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     const engine::Color bg = world.background();
@@ -366,7 +392,10 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
         return;
     SDL_SetTextureColorMod(t, to8(c.r), to8(c.g), to8(c.b));
     SDL_SetTextureAlphaMod(t, to8(c.a));
-    const SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+    ++m_quads;
+    m_quadPixels += double(p.width) * double(p.height);
+    SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+    if (p.pixelExact) dst.x = std::round(dst.x), dst.y = std::round(dst.y);
     // The software renderer rotates through a temporary surface: take the plain path when it can.
     if (!p.flipX && std::abs(std::remainder(p.angle, 360.0f)) < 0.01f)
         SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
@@ -404,9 +433,26 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
     else if (const auto* ts = dynamic_cast<const toolkit::Sprite*>(&r))
         sprite = &ts->currentSprite();
     if (!sprite || sprite->empty()) return;
-    const Placement p = place(t, r.size, camera, view, screen);
+    Placement p = place(t, r.size, camera, view, screen);
     if (p.width < 0.5f || p.height < 0.5f) return;
-    copy(m_textures->svg(*sprite, rasterBucket(p.width), rasterBucket(p.height)), p, r.color, screen);
+    // A sprite that holds its size is rasterised at exactly that size and drawn pixel for
+    // pixel (the software renderer's fast path); one that is growing or shrinking uses a
+    // size step, so it is not rasterised anew every frame.
+    const int w = std::max(1, static_cast<int>(std::lround(p.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.height)));
+    SizeTrack& track = m_sizes[&r];
+    if (track.w == w && track.h == h)
+        ++track.steady;
+    else
+        track = {w, h, 0, 0};
+    track.seen = m_framesDrawn;
+    if (track.steady >= kSteadyFrames) {
+        p.width = static_cast<float>(w), p.height = static_cast<float>(h);
+        p.pixelExact = true;
+        copy(m_textures->svg(*sprite, w, h), p, r.color, screen);
+    } else {
+        copy(m_textures->svg(*sprite, rasterBucket(p.width), rasterBucket(p.height)), p, r.color, screen);
+    }
 }
 
 void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen) {

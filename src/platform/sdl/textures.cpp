@@ -60,6 +60,31 @@ float coverage(const std::string& shape, float x, float y) {
 TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
     : m_renderer(renderer), m_assets(assets) {}
 
+SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
+    // The rasteriser keeps the SVG's aspect and hands out ABGR. Blending that onto the
+    // renderer's ARGB target, or scaling it on every draw, takes the software renderer's
+    // slow paths: convert and stretch once here instead, to exactly the size drawn.
+    if (s->w == width && s->h == height && s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        if (s->w == width && s->h == height)
+            SDL_BlitSurface(s, nullptr, out, nullptr);
+        else
+            SDL_BlitScaled(s, nullptr, out, nullptr);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+SDL_Texture* TextureCache::toTexture(SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
 TextureCache::~TextureCache() {
     clear();
     if (m_font) TTF_CloseFont(m_font);
@@ -117,9 +142,7 @@ SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
             engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
             m_sources[path].clear();  // do not try again at every size
         } else {
-            e.texture = SDL_CreateTextureFromSurface(m_renderer, s);
-            SDL_FreeSurface(s);
-            if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            e.texture = toTexture(fitted(s, width, height));
         }
     }
     m_svgs.emplace(key, e);
@@ -137,9 +160,7 @@ SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {
     TTF_SetFontSize(m_font, pointSize);
     // Wrap length 0: lines break only at '\n'.
     if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-        e.texture = SDL_CreateTextureFromSurface(m_renderer, s);
-        SDL_FreeSurface(s);
-        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        e.texture = toTexture(s);
     } else {
         engine::log::warning("FONT: [" + text + "] cannot render: " + TTF_GetError());
     }
@@ -162,9 +183,7 @@ SDL_Texture* TextureCache::shape(const std::string& name) {
             }
         }
         SDL_UnlockSurface(s);
-        t = SDL_CreateTextureFromSurface(m_renderer, s);
-        SDL_FreeSurface(s);
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        t = toTexture(s);
     }
     m_shapes.emplace(name, t);
     return t;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -25,7 +26,8 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    /// The SVG at `path` rasterised to fit `width` x `height` pixels; nullptr if unusable.
+    /// The SVG at `path` rasterised to exactly `width` x `height` pixels (stretched when its
+    /// own aspect differs); nullptr if unusable.
     SDL_Texture* svg(const std::string& path, int width, int height);
     /// `text` in the game's font at `pointSize`, white on transparent (tint it with colour
     /// mod); lines split at '\n' and centred. nullptr without a font or for empty text.
@@ -51,6 +53,10 @@ private:
         std::uint64_t lastUsed = 0;
     };
     const std::string* source(const std::string& path);
+    /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
+    static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
+    /// A blending texture of `s` (frees `s`); nullptr for nullptr.
+    SDL_Texture* toTexture(SDL_Surface* s);
 
     SDL_Renderer* m_renderer;
     const engine::Assets& m_assets;

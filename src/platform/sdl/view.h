@@ -28,6 +28,7 @@ struct Placement {
     float width = 0, height = 0;  ///< pixels, never negative
     float angle = 0;              ///< degrees, clockwise on screen (y down)
     bool flipX = false;           ///< mirrored (a negative scale on one axis)
+    bool pixelExact = false;      ///< the texture is exactly width x height: snap to whole pixels
 };
 
 /// Places a `size` box (world units, centred on the object) under the object's world

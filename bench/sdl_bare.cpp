@@ -1,0 +1,103 @@
+// The floor for the game's drawing: a bare SDL2 program that draws the same number of
+// textured, alpha-blended quads of the same average size per frame through the software
+// renderer offscreen, and (with --record) writes every frame as a PNG, as the headless
+// runner does. Compare whole-process times; see BENCHMARKS.md.
+//
+//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR]
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    int frames = 600, quads = 40, width = 1280, height = 720;
+    double pixels = 30000;
+    std::string record;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--frames")
+            frames = std::atoi(v.c_str());
+        else if (k == "--quads")
+            quads = std::atoi(v.c_str());
+        else if (k == "--pixels")
+            pixels = std::atof(v.c_str());
+        else if (k == "--record")
+            record = v;
+        else if (k == "--size")
+            std::sscanf(v.c_str(), "%dx%d", &width, &height);
+        else {
+            std::fprintf(stderr, "sdl_bare: unknown option %s\n", k.c_str());
+            return 2;
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "sdl_bare: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "sdl_bare: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    // A few textures of the average quad's size with soft alpha, like rasterised sprites.
+    const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(pixels))));
+    std::vector<SDL_Texture*> textures;
+    for (int t = 0; t < 8; ++t) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < side; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < side; ++x) {
+                const float dx = (x + 0.5f) / side - 0.5f, dy = (y + 0.5f) / side - 0.5f;
+                const Uint32 a = std::sqrt(dx * dx + dy * dy) < 0.48f ? 255 : 0;
+                row[x] = a << 24 | static_cast<Uint32>(40 * t) << 16 | static_cast<Uint32>(x * 255 / side) << 8 | 200;
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
+        textures.push_back(tex);
+    }
+
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    const auto start = std::chrono::steady_clock::now();
+    Uint32 seed = 1;
+    for (int f = 0; f < frames; ++f) {
+        SDL_SetRenderDrawColor(renderer, 140, 204, 242, 255);
+        SDL_RenderClear(renderer);
+        for (int q = 0; q < quads; ++q) {
+            seed = seed * 1664525u + 1013904223u;
+            const float x = static_cast<float>(seed % static_cast<Uint32>(width)) - side / 2.0f;
+            const float y = static_cast<float>((seed >> 12) % static_cast<Uint32>(height)) - side / 2.0f;
+            SDL_Texture* t = textures[q % textures.size()];
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            const SDL_FRect dst{x, y, static_cast<float>(side), static_cast<float>(side)};
+            SDL_RenderCopyF(renderer, t, nullptr, &dst);
+        }
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+        if (!record.empty()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", f + 1);
+            IMG_SavePNG(shot, (record + name).c_str());
+        }
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("sdl_bare: %d frames, %d quads of %d x %d px, %.2f ms a frame\n", frames, quads, side, side,
+                ms / std::max(frames, 1));
+    SDL_FreeSurface(shot);
+    for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
