@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/exhibit_ads.h"
 #include "app/session.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
@@ -19,9 +20,13 @@ namespace {
 
 using engine::Vector3;
 
-// A new run of the app starts with no game-state record.
+// A new run of the app: no game-state record and no advertising facade yet.
 struct FreshRecord {
-    FreshRecord() { game::GameManager::resetForTests(); }
+    FreshRecord() {
+        game::GameManager::resetForTests();
+        game::ExhibitAds::resetForTests();
+    }
+    ~FreshRecord() { game::ExhibitAds::resetForTests(); }
 };
 
 // The shipped menu. Times are seconds after the start routine, which runs in frame 0.
