@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/first_script.h"
+#include "game/scond_scene.h"
 #include "platform/engine/components.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/object.h"
@@ -53,34 +54,24 @@ struct PartRow {
     const char* part;
     const char* target;
     engine::Vector3 placed;
-    std::string_view handler;
+    void (ScondScene::*handler)();
 };
 constexpr PartRow kParts[] = {
-    {"part5", "part5R", {-3.996366f, 1.075972f, 0}, "Function1"},
-    {"part13", "part13R", {3.756501f, 0.623953f, 0}, "Function2"},
-    {"part21", "part21R", {0.01495426f, -0.3016301f, 0}, "Function3"},
-    {"part23", "part23R", {-2.048729f, -0.8591042f, 0}, "Function4"},
-    {"part10", "part10R", {0.3847329f, 1.408615f, 0}, "Function5"},
-    {"part2", "part6R", {-3.042332f, 0.640856f, 0}, "Function6"},
-    {"part24", "part24R", {-2.271598f, -2.001308f, 0}, "Function7"},
+    {"part5", "part5R", {-3.996366f, 1.075972f, 0}, &ScondScene::Function1},
+    {"part13", "part13R", {3.756501f, 0.623953f, 0}, &ScondScene::Function2},
+    {"part21", "part21R", {0.01495426f, -0.3016301f, 0}, &ScondScene::Function3},
+    {"part23", "part23R", {-2.048729f, -0.8591042f, 0}, &ScondScene::Function4},
+    {"part10", "part10R", {0.3847329f, 1.408615f, 0}, &ScondScene::Function5},
+    {"part2", "part6R", {-3.042332f, 0.640856f, 0}, &ScondScene::Function6},
+    {"part24", "part24R", {-2.271598f, -2.001308f, 0}, &ScondScene::Function7},
 };
 
 First_Script& cleaningController(const engine::Component& from) {
     return from.findObject("1st_Scene").component<First_Script>();
 }
 
-// The repair controller is reached through its message table, by its type name, so the
-// drag tool does not depend on the repair scene's code.
-void callRepairController(const engine::Component& from, std::string_view handler) {
-    engine::GameObject& controller = from.findObject("2nd_Scene");
-    for (const auto& c : controller.components()) {
-        if (c->removed() || c->typeName() != "ScondScene") continue;
-        const engine::MessageTableBase* table = c->messages();
-        if (!table || !table->invoke(*c, handler, std::nullopt))
-            throw engine::LookupError("ScondScene has no handler \"" + std::string(handler) + "\"");
-        return;
-    }
-    throw engine::LookupError("\"2nd_Scene\" has no component ScondScene");
+ScondScene& repairController(const engine::Component& from) {
+    return from.findObject("2nd_Scene").component<ScondScene>();
 }
 
 }  // namespace
@@ -179,7 +170,7 @@ void Drag::repairDispatch(const engine::Vector3& q) {
     for (const PartRow& row : kParts) {
         if (name != row.part || !isInside(q, row.target)) continue;
         place(row.placed);
-        callRepairController(*this, row.handler);
+        (repairController(*this).*row.handler)();
     }
 }
 

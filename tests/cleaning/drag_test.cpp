@@ -16,27 +16,8 @@ using namespace cleaning_test;
 
 namespace {
 
+constexpr int kRepairScene = 2;
 constexpr int kRepairFixture = 2;
-
-// Records which part handlers the drag tool calls; it answers to the repair controller's name.
-class PartHandlers final : public engine::Component {
-public:
-    static constexpr std::string_view kTypeName = "ScondScene";
-    static const engine::MessageTable<PartHandlers> kMessages;
-    std::vector<int> calls;
-    template <int N>
-    void handler() {
-        calls.push_back(N);
-    }
-    std::string_view typeName() const override { return kTypeName; }
-    const engine::MessageTableBase* messages() const override { return &kMessages; }
-};
-const engine::MessageTable<PartHandlers> PartHandlers::kMessages{
-    {"Function1", &PartHandlers::handler<1>}, {"Function2", &PartHandlers::handler<2>},
-    {"Function3", &PartHandlers::handler<3>}, {"Function4", &PartHandlers::handler<4>},
-    {"Function5", &PartHandlers::handler<5>}, {"Function6", &PartHandlers::handler<6>},
-    {"Function7", &PartHandlers::handler<7>},
-};
 
 void bringTheToolIn(HeadlessGame& g) {
     g.stepFrames(1);
@@ -142,20 +123,20 @@ TEST(DragTest, ObjectsWithoutARowOnlyFollowThePointerAndSnapBack) {
 }
 
 TEST(DragTest, Part2IsPlacedOnlyWhenItEntersPart6R) {
-    HeadlessGame g(HeadlessGame::fixture("cleaning"), kRepairFixture);
-    auto& handlers = g.object("2nd_Scene").addComponent<PartHandlers>();
+    HeadlessGame g(kRepairScene);
     g.stepFrames(1);
     engine::GameObject& part = g.object("part2");
+    part.setPosition({0, -3.5f, 0});  // where the scene would bring it in
     const engine::Vector3 home = part.position();
 
     g.dragTo("part2", "part2R", 0.3);
     g.release();
     EXPECT_EQ(part.position(), home);
-    EXPECT_TRUE(handlers.calls.empty());
+    EXPECT_EQ(plays(g, "particle66"), 0);
 
     g.dragTo("part2", "part6R", 0.3);
     EXPECT_EQ(part.localPosition(), (engine::Vector3{-3.042332f, 0.640856f, 0}));
-    EXPECT_EQ(handlers.calls, std::vector<int>{6});
+    EXPECT_EQ(plays(g, "particle66"), 1);  // the repair controller's sixth part handler ran
     EXPECT_EQ(sounds(g, "fixSound"), 1);
     EXPECT_EQ(part.findComponent<game::Drag>(), nullptr);
     g.release();
