@@ -282,3 +282,37 @@ TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlFrontEndTest, MusicLoopsOnItsOwnChannelUntilItsSourceStops) {
+    Rig rig(320, 180);
+    ASSERT_TRUE(rig.fe);
+    auto& music = rig.game.object("music").component<engine::AudioSource>();
+    music.play();
+    rig.frame();
+    EXPECT_EQ(Mix_Playing(0), 1);  // the reserved channel
+    // Effects do not take the music's channel, however many there are.
+    for (int i = 0; i < 40; ++i) rig.world().pressBack();
+    rig.frame();
+    EXPECT_EQ(Mix_Playing(0), 1);
+    for (int i = 0; i < 60; ++i) rig.frame();  // past the clip's length: it loops
+    EXPECT_EQ(Mix_Playing(0), 1);
+    music.stop();
+    rig.frame();
+    EXPECT_EQ(Mix_Playing(0), 0);
+}
+
+TEST(SdlFrontEndTest, EffectsOfObjectsFreedInTheFrameAreDropped) {
+    // A button that plays a sound and loads a scene in the same frame: by the time the frame
+    // is drawn its sources are gone. Nothing may touch them (ASan builds check this).
+    Rig rig(320, 180);
+    ASSERT_TRUE(rig.fe);
+    rig.world().pressBack();
+    rig.world().loadScene(0);
+    rig.frame();
+    EXPECT_EQ(rig.plays(), 0);  // the reloaded scene's speaker
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+}  // namespace

@@ -135,8 +135,8 @@ SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
     if (const std::string* bytes = source(path)) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         // The loader does not close its source: without this every rasterisation leaks one.
-        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
-        SDL_RWclose(rw);
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+        if (rw) SDL_RWclose(rw);
         ++m_rasterised;
         if (!s) {
             engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
