@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/wiring.h"
+#include "game/process_state.h"
 #include "game/register_components.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
@@ -27,6 +28,7 @@ struct Session::Impl {
 };
 
 Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>()) {
+    game::startFreshRun();
     m_assets = std::make_unique<engine::DirectoryAssets>(options.assetRoot);
     m_registry = std::make_unique<engine::ComponentRegistry>();
     game::registerComponents(*m_registry);
@@ -46,8 +48,8 @@ void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
 
 void Session::step() {
     m_world->step();
-    auto effects = m_world->takeEffects();
-    if (m_frontEnd) m_effects.insert(m_effects.end(), effects.begin(), effects.end());
+    m_world->takeEffects(m_frameEffects);
+    if (m_frontEnd) m_effects.insert(m_effects.end(), m_frameEffects.begin(), m_frameEffects.end());
 }
 
 void Session::present() {

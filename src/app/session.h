@@ -74,7 +74,8 @@ private:
     std::unique_ptr<engine::SceneLibrary> m_scenes;
     std::unique_ptr<engine::World> m_world;
     engine::FrontEnd* m_frontEnd = nullptr;
-    std::vector<engine::EffectEvent> m_effects;
+    std::vector<engine::EffectEvent> m_effects;       ///< waiting for the next present
+    std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
 };
 
 /// Feeds a script to a session frame by frame. Call `beforeFrame` before each frame; it

@@ -95,13 +95,9 @@ void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
 
 // --- messages -----------------------------------------------------------------------------
 
-void World::guard(const Component* c, std::string_view callback, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const LookupError& e) {
-        const std::string who = c ? std::string(c->typeName()) : std::string("World");
-        log::error("ENGINE: [" + who + "." + std::string(callback) + "] " + e.what());
-    }
+void World::logLookupError(const Component* c, std::string_view callback, const LookupError& e) {
+    const std::string who = c ? std::string(c->typeName()) : std::string("World");
+    log::error("ENGINE: [" + who + "." + std::string(callback) + "] " + e.what());
 }
 
 void World::sendMessage(GameObject& target, std::string_view name, std::optional<int> arg) {
@@ -150,7 +146,8 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-    std::vector<Component*> due;
+    std::vector<Component*>& due = m_updateScratch;
+    due.clear();
     forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components())

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/errors.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -76,8 +77,16 @@ public:
     /// logged and the next component still gets the message.
     void sendMessage(GameObject& target, std::string_view name, std::optional<int> arg = std::nullopt);
     /// Runs `fn` as the callback `callback` of `c`: a LookupError it throws is logged at
-    /// level error as "ENGINE: [Type.callback] reason" and swallowed.
-    void guard(const Component* c, std::string_view callback, const std::function<void()>& fn);
+    /// level error as "ENGINE: [Type.callback] reason" and swallowed. (A template, so the
+    /// per-frame callbacks cost no std::function allocation.)
+    template <class Fn>
+    void guard(const Component* c, std::string_view callback, Fn&& fn) {
+        try {
+            fn();
+        } catch (const LookupError& e) {
+            logLookupError(c, callback, e);
+        }
+    }
 
     // --- time -----------------------------------------------------------------------
     std::int64_t frame() const { return m_frame; }
@@ -149,8 +158,12 @@ public:
         return nullptr;
     }
     void pushEffect(const EffectEvent& e) { m_effects.push_back(e); }
-    /// The effects since the last call; the front end drains them after each frame.
-    std::vector<EffectEvent> takeEffects() { return std::exchange(m_effects, {}); }
+    /// Moves the effects since the last call into `out` (emptied first); the buffers swap,
+    /// so a steady frame loop allocates nothing.
+    void takeEffects(std::vector<EffectEvent>& out) {
+        out.clear();
+        out.swap(m_effects);
+    }
 
     /// Blocks pointer input (a full-screen card is up); queued events are dropped.
     void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
@@ -171,6 +184,7 @@ private:
         std::int64_t period;
     };
 
+    void logLookupError(const Component* c, std::string_view callback, const LookupError& e);
     void handlePointer();
     void runStarts();
     void runUpdates();
@@ -186,6 +200,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
     std::vector<Component*> m_toStart;
+    std::vector<Component*> m_updateScratch;  ///< reused every frame
     std::vector<std::unique_ptr<ScheduledRoutine>> m_routines;
     std::vector<Invoke> m_invokes;
     std::vector<PointerEvent> m_pointerQueue;
