@@ -19,6 +19,9 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }
 
+// GCC pairs the inlined malloc in this replacement with the sized delete and warns; the
+// pair is matched (both are ours).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
