@@ -143,3 +143,21 @@ TEST(DragTest, Part2IsPlacedOnlyWhenItEntersPart6R) {
     EXPECT_EQ(part.localPosition(), (engine::Vector3{-3.042332f, 0.640856f, 0}));
     EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
+
+TEST(DragTest, ActionEventsRunTheirCallbacksInSubscriptionOrderUntilUnsubscribed) {
+    HeadlessGame g(HeadlessGame::fixture("cleaning"), kRepairFixture);
+    g.stepFrames(1);
+    auto& drag = g.object("dust").component<game::Drag>();
+    std::vector<std::string> seen;
+    drag.subscribeActionDown([&] { seen.push_back("down"); });
+    const auto move1 = drag.subscribeActionMove([&] { seen.push_back("move1"); });
+    drag.subscribeActionMove([&] { seen.push_back("move2"); });
+    drag.subscribeActionUp([&] { seen.push_back("up"); });
+
+    g.press(5, -3);  // on the tool
+    g.move(4, -3);   // one drag event per frame
+    drag.unsubscribeActionMove(move1);
+    g.move(3, -3);
+    g.release();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "move1", "move2", "move2", "up"}));
+}
