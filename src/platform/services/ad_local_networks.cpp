@@ -153,23 +153,31 @@ struct LocalAdNetworks::Impl {
     void buildCardView() {
         if (!world) return;
         engine::Vector3 centre{};
+        // Laid out for a camera 5 units high, scaled to the scene's camera. The shade covers
+        // just over the visible area: the front end rasterises a sprite at its drawn size.
+        float scale = 1;
+        engine::Vector2 cover{20, 12};
         try {
             centre = cameraCentre();
+            const engine::Vector2 half = world->mainCamera().halfExtents(world->screenSize());
+            scale = half.y / 5;
+            cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
         } catch (const engine::LookupError&) {
             // No camera (a bare world): the card is drawn around the origin.
         }
         engine::GameObject& root = world->createObject("TestAdCard");
         root.setKeepAlive(true);
         root.setPosition(centre);
+        root.setLocalScale({scale, scale, 1});
         engine::GameObject& shade =
-            addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", {400, 400}, {}, kCardOrder, {1, 1, 1, 0.6f});
-        shade.addComponent<engine::BoxCollider2D>().size = {400, 400};
+            addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", cover, {}, kCardOrder, {1, 1, 1, 0.6f});
+        shade.addComponent<engine::BoxCollider2D>().size = cover;
         addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
         addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
                 {0.2f, 0.2f, 0.35f, 1});
         addText(root, "TestAdCardLabel", card->label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
                 {0.3f, 0.3f, 0.45f, 1});
-        addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -1.4f, 0}, {10, 0.6f},
+        addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
                 kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
         engine::GameObject& close =
             addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
@@ -192,11 +200,13 @@ struct LocalAdNetworks::Impl {
             return;
         }
         engine::Vector3 at{};
+        float bannerScale = 1;
         try {
             const engine::Camera& cam = world->mainCamera();
             const engine::Vector2 half = cam.halfExtents(world->screenSize());
             const engine::Vector3 c = cam.gameObject().position();
-            at = {c.x, c.y + half.y - 0.45f, 0};
+            bannerScale = half.y / 5;
+            at = {c.x, c.y + half.y - 0.45f * bannerScale, 0};
         } catch (const engine::LookupError&) {
             return;  // nothing to place it against until a scene with a camera is up
         }
@@ -210,6 +220,7 @@ struct LocalAdNetworks::Impl {
         }
         bannerView->setActive(true);
         bannerView->setPosition(at);
+        bannerView->setLocalScale({bannerScale, bannerScale, 1});
     }
 
     void forget(const engine::GameObject& o) {
