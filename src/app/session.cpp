@@ -206,9 +206,11 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 if (!writeFile(resolve(c.file), s.dump())) engine::log::error(where + "cannot write " + c.file);
                 return false;
             case K::Screenshot:
-                if (!s.frontEnd())
-                    engine::log::warning(where + "no renderer: run with --record DIR to take screenshots");
-                else
+                if (!s.frontEnd()) {
+                    if (!m_warnedNoRenderer)
+                        engine::log::warning(where + "no renderer: run with --record DIR to take screenshots");
+                    m_warnedNoRenderer = true;
+                } else
                     s.frontEnd()->screenshot(s.world(), resolve(c.file));
                 return false;
         }

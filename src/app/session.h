@@ -98,6 +98,7 @@ private:
     long long m_frame = 0;   ///< frame within the current command
     long long m_length = 0;  ///< frames the current command takes
     bool m_started = false;
+    bool m_warnedNoRenderer = false;
     engine::Vector2 m_from{}, m_to{};  ///< pointer path of a drag, world units
 };
 

@@ -49,6 +49,7 @@ GameObject& GameObject::createChild(std::string name) {
     auto o = std::make_unique<GameObject>(*m_world, std::move(name));
     o->m_parent = this;
     m_children.push_back(std::move(o));
+    m_world->objectsChanged();
     return *m_children.back();
 }
 

@@ -343,6 +343,7 @@ void loadSceneFile(World& world, const ComponentRegistry& registry, std::string_
     auto& roots = SceneAccess::roots(world);
     const std::size_t first = roots.size();
     for (auto& r : scene.roots) roots.push_back(std::move(r));
+    world.objectsChanged();
     SceneAccess::setIndex(world, buildIndex);
     const float* b = scene.background;
     world.setBackground({b[0], b[1], b[2], b[3]});

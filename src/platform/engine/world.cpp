@@ -28,11 +28,13 @@ World::~World() {
     m_invokes.clear();
     for (auto& r : m_roots) dropObject(*r);
     m_roots.clear();
+    m_nameIndex.clear();
 }
 
 // --- objects ------------------------------------------------------------------------------
 
 GameObject& World::createObject(std::string name) {
+    m_nameIndexDirty = true;
     m_roots.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     return *m_roots.back();
 }
@@ -63,13 +65,23 @@ bool walkScene(const std::vector<std::unique_ptr<GameObject>>& roots, const Fn& 
 
 }  // namespace
 
-GameObject* World::tryFindObject(std::string_view name) const {
-    GameObject* found = nullptr;
+void World::rebuildNameIndex() const {
+    m_nameIndex.clear();
     walkScene(m_roots, [&](GameObject& o) {
-        if (o.name() == name && o.activeInHierarchy()) found = &o;
-        return found != nullptr;
+        m_nameIndex[o.name()].push_back(&o);
+        return false;
     });
-    return found;
+    m_nameIndexDirty = false;
+}
+
+GameObject* World::tryFindObject(std::string_view name) const {
+    // The index holds every object of a name in scene order; the first active one wins.
+    if (m_nameIndexDirty) rebuildNameIndex();
+    const auto it = m_nameIndex.find(name);
+    if (it == m_nameIndex.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
 }
 
 GameObject& World::findObject(std::string_view name) const {
@@ -78,12 +90,9 @@ GameObject& World::findObject(std::string_view name) const {
 }
 
 GameObject* World::findAnyObject(std::string_view name) const {
-    GameObject* found = nullptr;
-    walkScene(m_roots, [&](GameObject& o) {
-        if (o.name() == name) found = &o;
-        return found != nullptr;
-    });
-    return found;
+    if (m_nameIndexDirty) rebuildNameIndex();
+    const auto it = m_nameIndex.find(name);
+    return it == m_nameIndex.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
@@ -366,7 +375,7 @@ void World::cleanup() {
                 std::erase_if(comps, [](const auto& c) { return c->m_removed; });
                 sweep(o->m_children);
             }
-            std::erase_if(list, [](const auto& o) { return o->m_destroyed; });
+            if (std::erase_if(list, [](const auto& o) { return o->m_destroyed; }) > 0) m_nameIndexDirty = true;
         };
     sweep(m_roots);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -173,6 +174,8 @@ public:
     void scheduleStart(Component& c) { m_toStart.push_back(&c); }
     void scheduleRemoval() { m_cleanupDue = true; }
     void objectDeactivated(GameObject& o);
+    /// Objects were added or taken away: the name index is rebuilt on the next lookup.
+    void objectsChanged() { m_nameIndexDirty = true; }
 
 private:
     friend struct SceneAccess;
@@ -184,6 +187,7 @@ private:
         std::int64_t period;
     };
 
+    void rebuildNameIndex() const;
     void logLookupError(const Component* c, std::string_view callback, const LookupError& e);
     void handlePointer();
     void runStarts();
@@ -201,6 +205,10 @@ private:
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
     std::vector<Component*> m_toStart;
     std::vector<Component*> m_updateScratch;  ///< reused every frame
+    // Name -> objects in scene order, rebuilt after objects come or go (lookups run many
+    // times a frame; the scene changes rarely).
+    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> m_nameIndex;
+    mutable bool m_nameIndexDirty = true;
     std::vector<std::unique_ptr<ScheduledRoutine>> m_routines;
     std::vector<Invoke> m_invokes;
     std::vector<PointerEvent> m_pointerQueue;
