@@ -21,7 +21,9 @@ build-game: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tidytruck
 
-# A window where there is a display; otherwise the headless demo, recorded as pictures.
+# A window where there is a display; otherwise the headless demo, recorded as pictures. The
+# demo keeps its settings in memory so that a rating saved by an earlier run cannot skip the
+# rating prompt the playthrough taps through.
 play: build-game
 	@set -e; \
 	if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
@@ -29,7 +31,7 @@ play: build-game
 	else \
 		mkdir -p $(PLAY_OUT); \
 		if [ -f $(PLAYTHROUGH) ]; then \
-			$(GAME) --headless --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
+			$(GAME) --headless --prefs :memory: --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
 		else \
 			$(GAME) --headless --seconds 10 --record $(PLAY_OUT) --record-every 60; \
 		fi; \
