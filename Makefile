@@ -29,7 +29,7 @@ play: build-game
 	if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 		$(GAME); \
 	else \
-		mkdir -p $(PLAY_OUT); \
+		mkdir -p $(PLAY_OUT); rm -f $(PLAY_OUT)/*.png; \
 		if [ -f $(PLAYTHROUGH) ]; then \
 			$(GAME) --headless --prefs :memory: --script $(PLAYTHROUGH) --record $(PLAY_OUT) --dump $(PLAY_OUT)/dump.json; \
 		else \
