@@ -43,7 +43,7 @@ void ExhibitAds::InitializeQuorrelAds() {
 void ExhibitAds::InitializeNimbalBannerAd() {
     auto* n = adNetworks();
     if (!n) return;
-    banner = &n->nimbal().createBanner(intsNimbalBanner, services::AdSize::SmartBanner, services::AdPosition::Top);
+    banner = n->nimbal().createBanner(intsNimbalBanner, services::AdSize::SmartBanner, services::AdPosition::Top);
     banner->loadAd(CreateAdvertisementRequest());
     banner->show();
 }
@@ -51,7 +51,7 @@ void ExhibitAds::InitializeNimbalBannerAd() {
 void ExhibitAds::InitializeNimbalInterstitialAd() {
     auto* n = adNetworks();
     if (!n) return;
-    interstitial = &n->nimbal().createInterstitial(intsNimbalIntstl);
+    interstitial = n->nimbal().createInterstitial(intsNimbalIntstl);
     interstitial->loadAd(CreateAdvertisementRequest());
 }
 

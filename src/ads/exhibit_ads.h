@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace services {
@@ -30,7 +31,7 @@ public:
     std::string intsNimbalBanner;
     std::string intsNimbalIntstl;
     /// Created at initialisation; nullptr before.
-    services::NimbalInterstitial* interstitial = nullptr;
+    std::shared_ptr<services::NimbalInterstitial> interstitial;
 
     /// Quorrel cache, Nimbal banner (shown at once), Nimbal interstitial load, Vistra start.
     void InitializeAllAds();
@@ -56,7 +57,7 @@ private:
     void HandleShowResult(services::ShowResult result);
     services::AdRequest CreateAdvertisementRequest();
 
-    services::NimbalBanner* banner = nullptr;
+    std::shared_ptr<services::NimbalBanner> banner;
 };
 
 /// The ad networks in use; nullptr while the app has installed none.

@@ -245,3 +245,12 @@ TEST_F(AdsTest, EventsForAComponentThatIsGoneAreDropped) {
     step(3);  // the load completes after the scene that asked for it has gone
     EXPECT_TRUE(gameLog().empty());
 }
+
+TEST_F(AdsTest, AdObjectsOutlivingTheirNetworkDoNothing) {
+    startAdvertisementScript("b", "i");
+    install();  // the first networks are gone, as at the end of one run of the game
+    auto& ads = game::ExhibitAds::Instance();
+    ads.ShowNimbalInterstitialAd();
+    ads.ConcealNimbalBanner();
+    EXPECT_EQ(networks().calls(), (Lines{"Vistra.isReady(defaultVideo) -> false"}));
+}

@@ -262,50 +262,78 @@ private:
 
 // --- Nimbal ---------------------------------------------------------------------------------
 
+/// What an ad object holds of its network: it may outlive it.
+class NetworkLink {
+public:
+    explicit NetworkLink(Impl& s) : m_token(s.alive) {}
+    /// The network, or nullptr once it is gone.
+    Impl* get() const {
+        auto p = m_token.lock();
+        return p ? *p : nullptr;
+    }
+
+private:
+    std::weak_ptr<Impl*> m_token;
+};
+
 class LocalBanner final : public NimbalBanner {
 public:
-    LocalBanner(Impl& s, std::string id) : m(s), m_id(std::move(id)) {}
+    LocalBanner(Impl& s, std::string id) : m_link(s), m_id(std::move(id)) {}
     void loadAd(const AdRequest&) override {
+        Impl* p = m_link.get();
+        if (!p) return;
+        Impl& m = *p;
         m.record("Nimbal.banner.loadAd(" + m_id + ")");
         if (m.config.nimbalBanner.loads) m.bannerLoadedAt = m.dueAfter(m.config.nimbalBanner.seconds);
     }
     void show() override {
-        m.record("Nimbal.banner.show()");
-        m.bannerWanted = true;
+        Impl* p = m_link.get();
+        if (!p) return;
+        p->record("Nimbal.banner.show()");
+        p->bannerWanted = true;
     }
     void hide() override {
-        m.record("Nimbal.banner.hide()");
-        m.bannerWanted = false;
-        m.updateBannerView();
+        Impl* p = m_link.get();
+        if (!p) return;
+        p->record("Nimbal.banner.hide()");
+        p->bannerWanted = false;
+        p->updateBannerView();
     }
 
 private:
-    Impl& m;
+    NetworkLink m_link;
     std::string m_id;
 };
 
 class LocalInterstitial final : public NimbalInterstitial {
 public:
-    LocalInterstitial(Impl& s, std::string id) : m(s), m_id(std::move(id)) {}
+    LocalInterstitial(Impl& s, std::string id) : m_link(s), m_id(std::move(id)) {}
     void loadAd(const AdRequest&) override {
+        Impl* p = m_link.get();
+        if (!p) return;
+        Impl& m = *p;
         m.record("Nimbal.interstitial.loadAd(" + m_id + ")");
         m_shown = false;
         m_loadedAt.reset();
         if (m.config.nimbalInterstitial.loads) m_loadedAt = m.dueAfter(m.config.nimbalInterstitial.seconds);
     }
     bool isLoaded() const override {
-        const bool loaded = ready();
-        m.record("Nimbal.interstitial.isLoaded() -> " + boolText(loaded));
+        Impl* p = m_link.get();
+        if (!p) return false;
+        const bool loaded = ready(*p);
+        p->record("Nimbal.interstitial.isLoaded() -> " + boolText(loaded));
         return loaded;
     }
     void show() override {
-        m.record("Nimbal.interstitial.show()");
-        if (ready() && m.openCard("Nimbal interstitial", nullptr)) m_shown = true;
+        Impl* p = m_link.get();
+        if (!p) return;
+        p->record("Nimbal.interstitial.show()");
+        if (ready(*p) && p->openCard("Nimbal interstitial", nullptr)) m_shown = true;
     }
 
 private:
-    bool ready() const { return !m_shown && m_loadedAt && m.frame >= *m_loadedAt; }
-    Impl& m;
+    bool ready(const Impl& m) const { return !m_shown && m_loadedAt && m.frame >= *m_loadedAt; }
+    NetworkLink m_link;
     std::string m_id;
     std::optional<std::int64_t> m_loadedAt;
     bool m_shown = false;
@@ -384,13 +412,13 @@ private:
 class LocalNimbal final : public NimbalNetwork {
 public:
     explicit LocalNimbal(Impl& s) : m(s), m_rewarded(s) {}
-    NimbalBanner& createBanner(std::string_view adUnitId, AdSize, AdPosition) override {
+    std::shared_ptr<NimbalBanner> createBanner(std::string_view adUnitId, AdSize, AdPosition) override {
         m.record("Nimbal.createBanner(" + std::string(adUnitId) + ", SmartBanner, Top)");
-        return *m_banners.emplace_back(std::make_unique<LocalBanner>(m, std::string(adUnitId)));
+        return std::make_shared<LocalBanner>(m, std::string(adUnitId));
     }
-    NimbalInterstitial& createInterstitial(std::string_view adUnitId) override {
+    std::shared_ptr<NimbalInterstitial> createInterstitial(std::string_view adUnitId) override {
         m.record("Nimbal.createInterstitial(" + std::string(adUnitId) + ")");
-        return *m_interstitials.emplace_back(std::make_unique<LocalInterstitial>(m, std::string(adUnitId)));
+        return std::make_shared<LocalInterstitial>(m, std::string(adUnitId));
     }
     NimbalRewardedVideo& rewardedVideo() override {
         m.record("Nimbal.rewardedVideo()");
@@ -402,8 +430,6 @@ public:
 
 private:
     Impl& m;
-    std::vector<std::unique_ptr<LocalBanner>> m_banners;
-    std::vector<std::unique_ptr<LocalInterstitial>> m_interstitials;
     LocalRewardedVideo m_rewarded;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,10 +100,13 @@ public:
 class NimbalNetwork {
 public:
     virtual ~NimbalNetwork() = default;
-    /// A new banner for the ad unit; the network keeps it for the rest of the process.
-    virtual NimbalBanner& createBanner(std::string_view adUnitId, AdSize size, AdPosition position) = 0;
-    /// A new interstitial for the ad unit; the network keeps it for the rest of the process.
-    virtual NimbalInterstitial& createInterstitial(std::string_view adUnitId) = 0;
+    // Ad objects are shared with their holder and may outlive the network (a process that
+    // runs the game more than once, as tests do): once the network is gone they do nothing
+    // and report nothing loaded.
+    /// A new banner for the ad unit.
+    virtual std::shared_ptr<NimbalBanner> createBanner(std::string_view adUnitId, AdSize size, AdPosition position) = 0;
+    /// A new interstitial for the ad unit.
+    virtual std::shared_ptr<NimbalInterstitial> createInterstitial(std::string_view adUnitId) = 0;
     /// The network's single rewarded-video object.
     virtual NimbalRewardedVideo& rewardedVideo() = 0;
     /// Whether the app pauses while an ad has it in the background on iOS.
