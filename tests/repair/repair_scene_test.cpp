@@ -1,4 +1,6 @@
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "effects/arrow_effects.h"
 #include "game/scond_scene.h"
@@ -206,4 +208,18 @@ TEST_F(RepairTest, BackShowsAnInterstitialThenLoadsTheMenu) {
     g.stepFrames(1);
     EXPECT_EQ(g.world().sceneIndex(), 0);
     EXPECT_TRUE(g.errors().empty());
+}
+
+TEST_F(RepairTest, TheScriptedPlayReachesTheRatingDialog) {
+    std::ifstream in(HeadlessGame::shippedAssets() + "/scripts/repair.txt");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    g.play(script);
+    const auto d = g.dump();
+    EXPECT_EQ(d["prefs"]["isRated"], 1);
+    EXPECT_EQ(d["links"].size(), 1u);
+    EXPECT_FALSE(g.object("RatingMenu").activeSelf());  // closed at the end
+    EXPECT_EQ(g.object("part1").component<toolkit::Sprite>().frame, "asets_02");
+    EXPECT_EQ(g.object("taskCompleteSound").component<engine::AudioSource>().plays(), 1);
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
