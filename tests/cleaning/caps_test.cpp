@@ -89,12 +89,19 @@ TEST(CapsTest, EachCapPlaysItsBurstAndHidesItsOwnObjectsWhenItsMovesEnd) {
     int shared = 0;
     for (const Cap& c : kCaps) {
         SCOPED_TRACE(c.cap);
-        const int burstBefore = c.burst ? plays(g, c.burst) : 0;
+        std::vector<int> bursts;
+        for (const Cap& other : kCaps)
+            if (other.burst) bursts.push_back(plays(g, other.burst));
         const int tests = count(g.logTexts(), "test");
         const float spin = g.object(c.cap).localEulerAngles().z;
         g.call("1st_Scene", c.handler);
+        // Its own burst plays, on top; no other cap's does ("cthing15" has none).
+        std::size_t k = 0;
+        for (const Cap& other : kCaps) {
+            if (!other.burst) continue;
+            EXPECT_EQ(plays(g, other.burst), bursts[k++] + (&other == &c ? 1 : 0)) << other.burst;
+        }
         if (c.burst) {
-            EXPECT_EQ(plays(g, c.burst), burstBefore + 1);
             EXPECT_EQ(order(g, c.burst), 300);
         }
         g.stepFrames(71);  // the settling move ends at 1.2 s

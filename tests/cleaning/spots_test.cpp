@@ -154,3 +154,28 @@ TEST(SpotsTest, TwoCleanSpotsUnderTheToolBothRunTheCompletion) {
     EXPECT_FALSE(dustDraggable(g));
     EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
+
+TEST(SpotsTest, TheAllClearTestLooksAtTheSpotsInItsOwnOrder) {
+    // Not the handlers' order: "thing33" comes before "thing44", "thing44" before "thing1100".
+    const char* const order[] = {"thing66", "thing55", "thing33", "thing22",  "thing44", "thing1100",
+                                 "thing77", "thing88", "thing99", "thing101", "thing111"};
+    const auto handlerOf = [](std::string_view spot) {
+        for (const Spot& s : kSpots)
+            if (spot == s.spot) return s.handler;
+        return "";
+    };
+    HeadlessGame g(kCleaningScene);
+    g.stepFrames(1);
+    cleanEverySpot(g);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]);
+        // The first dirty spot ends the test: a spot after it that is gone is never looked up.
+        setAlpha(g, order[i], 0.5f);
+        for (std::size_t j = i + 1; j < std::size(order); ++j) g.object(order[j]).setActive(false);
+        g.call("1st_Scene", handlerOf(order[i - 1]));
+        EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+        EXPECT_EQ(tween::count(g.object("Left1_Part")), 0u);
+        for (std::size_t j = i + 1; j < std::size(order); ++j) g.object(order[j]).setActive(true);
+        setAlpha(g, order[i], 0);
+    }
+}
