@@ -203,6 +203,13 @@ TEST_F(MenuTest, ThePrivacyButtonOpensTheNoticeAndItsControlsCloseIt) {
         EXPECT_EQ(alpha(c), 1) << c;
         EXPECT_TRUE(enabled(c)) << c;
     }
+    // The back key closes an open notice too, and otherwise leaves the menu alone.
+    g.tap("privacy");
+    g.back();
+    g.stepFrames(1);
+    EXPECT_EQ(g.object("notice").localScale(), (Vector3{0, 0, 0}));
+    EXPECT_TRUE(enabled("privacy"));
+    EXPECT_FALSE(g.world().quitRequested());
     EXPECT_TRUE(g.errors().empty());
 }
 
