@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
 #include "cleaning_support.h"
 #include "effects/arrow_effects.h"
 #include "platform/engine/world.h"
@@ -160,4 +165,25 @@ TEST(FlowTest, TheBackKeyGoesToTheMenu) {
         ASSERT_EQ(g.errors().size(), 1u);
         EXPECT_NE(g.errors()[0].find("0-menu.json"), std::string::npos) << g.errors()[0];
     }
+}
+
+TEST(FlowTest, TheShippedScriptPlaysTheSceneThroughToTheRepairScene) {
+    std::ifstream in(HeadlessGame::shippedAssets() + "/scripts/cleaning.txt");
+    ASSERT_TRUE(in) << "no cleaning script";
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HeadlessGame g(kCleaningScene);
+    bool leftDone = false, capsDone = false;
+    // Play it a line at a time to see each stage end on the way.
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("screenshot", 0) == 0) continue;
+        g.play(line);
+        if (g.world().sceneIndex() != kCleaningScene) break;
+        leftDone = leftDone || buttonEnabled(g, "centerMask");
+        capsDone = capsDone || controller(g).caps() == 10;
+    }
+    EXPECT_TRUE(leftDone);
+    EXPECT_TRUE(capsDone);
+    EXPECT_EQ(g.world().sceneIndex(), 2);
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
