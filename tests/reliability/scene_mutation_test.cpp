@@ -1,0 +1,416 @@
+// Thousands of deterministic mutants of every scene file we ship or keep as a fixture: each
+// must load or be refused with a LoadError that names the file and a JSON path; nothing may
+// crash, hang or throw anything else.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "engine/probe.h"
+#include "game/register_components.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+#include "reliability/overlay_assets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kPath = "scenes/mutant.json";
+
+struct Mutant {
+    std::string kind;
+    std::string text;
+    /// The mutant as JSON when it was built from the parsed file: every key is one the file
+    /// had (or a plain renamed one), so a reported JSON path can be followed in it.
+    const json* doc = nullptr;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The mutants of a file depend on its name only, the same on every machine.
+std::uint64_t fnv1a(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// --- the mutants ------------------------------------------------------------------------
+
+struct Member {
+    json::json_pointer parent;
+    std::string key;
+};
+
+void collect(const json& v, const json::json_pointer& at, std::vector<json::json_pointer>& nodes,
+             std::vector<Member>& members, std::vector<json::json_pointer>& numbers,
+             std::vector<json::json_pointer>& arrays) {
+    nodes.push_back(at);
+    if (v.is_number()) numbers.push_back(at);
+    if (v.is_object()) {
+        for (const auto& [k, child] : v.items()) {
+            members.push_back({at, k});
+            collect(child, at / k, nodes, members, numbers, arrays);
+        }
+    } else if (v.is_array()) {
+        if (!v.empty()) arrays.push_back(at);
+        for (std::size_t i = 0; i < v.size(); ++i) collect(v[i], at / i, nodes, members, numbers, arrays);
+    }
+}
+
+template <class T>
+std::vector<T> sample(const std::vector<T>& from, std::size_t n, std::mt19937_64& rng) {
+    if (from.size() <= n) return from;
+    std::vector<T> out;
+    std::sample(from.begin(), from.end(), std::back_inserter(out), n, rng);
+    return out;
+}
+
+// Puts raw text (not valid as a JSON value, or too deep to build as one) where `at` was.
+std::string withRaw(json doc, const json::json_pointer& at, const std::string& raw) {
+    const std::string mark = "@@raw-value@@";
+    doc[at] = mark;
+    std::string text = doc.dump(1);
+    const std::size_t p = text.find('"' + mark + '"');
+    return text.replace(p, mark.size() + 2, raw);
+}
+
+std::string nested(char open, std::size_t depth) {
+    const char close = open == '[' ? ']' : '}';
+    std::string s;
+    s.reserve(depth * (open == '[' ? 2 : 7) + 1);
+    for (std::size_t i = 0; i < depth; ++i) s += open == '[' ? "[" : "{\"a\":";
+    s += "1";
+    s.append(depth, close);
+    return s;
+}
+
+// An object with one child, which has one child, ... `depth` objects in all.
+std::string objectChain(int depth) {
+    std::string s;
+    for (int i = depth - 1; i >= 1; --i) s += "{\"name\": \"level" + std::to_string(i) + "\", \"children\": [";
+    s += "{\"name\": \"leaf\"}";
+    for (int i = 1; i < depth; ++i) s += "]}";
+    return s;
+}
+
+/// Calls `fn` with each mutant of `text`; the same text, seed and scale always give the same
+/// mutants. `scale` multiplies the number of mutants of each kind.
+void forEachMutant(const std::string& text, std::uint64_t seed, double scale,
+                   const std::function<void(const Mutant&)>& fn) {
+    std::mt19937_64 rng(seed);
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto count = [&](int n) { return std::max<std::size_t>(1, static_cast<std::size_t>(n * scale + 0.5)); };
+
+    // Cut short: evenly over the file, plus every one of the first and last bytes.
+    const std::size_t n = text.size();
+    const std::size_t cuts = count(100);
+    for (std::size_t i = 0; i < cuts; ++i) fn({"truncate", text.substr(0, n * i / cuts)});
+    for (std::size_t i = 1; i <= 16 && i < n; ++i) {
+        fn({"truncate", text.substr(0, i)});
+        fn({"truncate", text.substr(0, n - i)});
+    }
+    for (std::size_t i = count(150); i > 0; --i) {
+        std::string t = text;
+        t[below(n)] ^= static_cast<char>(1u << below(8));
+        fn({"bit flip", std::move(t)});
+    }
+    const std::string structural = "{}[]\",:\\0-e.";
+    for (std::size_t i = count(50); i > 0; --i) {
+        std::string ins = text, del = text;
+        ins.insert(below(n + 1), 1, structural[below(structural.size())]);
+        del.erase(below(n), 1);
+        fn({"byte inserted", std::move(ins)});
+        fn({"byte deleted", std::move(del)});
+    }
+
+    const json doc = json::parse(text);
+    std::vector<json::json_pointer> nodes, numbers, arrays;
+    std::vector<Member> members;
+    collect(doc, json::json_pointer(), nodes, members, numbers, arrays);
+    nodes.erase(nodes.begin());  // the whole document
+
+    auto emit = [&](const char* kind, const json& d) { fn({kind, d.dump(1), &d}); };
+    for (const Member& m : sample(members, count(100), rng)) {
+        json d = doc;
+        d[m.parent].erase(m.key);
+        emit("key dropped", d);
+    }
+    for (const Member& m : sample(members, count(100), rng)) {
+        json d = doc;
+        json value = d[m.parent][m.key];
+        d[m.parent].erase(m.key);
+        std::string renamed = m.key + "x";
+        if (const std::size_t pick = below(3); pick == 1) {
+            renamed = "";
+        } else if (pick == 2 && !m.key.empty()) {
+            renamed = m.key;
+            renamed[0] ^= 0x20;  // flips the case of a letter
+        }
+        d[m.parent][renamed] = std::move(value);
+        emit("key renamed", d);
+    }
+    const json wrong[] = {nullptr, true, 0, -1, 1.5, "", "x", json::array(), json::object(), json::array({1, 2, 3})};
+    for (const auto& at : sample(nodes, count(150), rng)) {
+        json d = doc;
+        d[at] = wrong[below(std::size(wrong))];
+        emit("wrong type", d);
+    }
+    const json huge[] = {1e308,
+                         -1e308,
+                         3.5e38,
+                         1e-320,
+                         -0.0,
+                         2147483648LL,
+                         -2147483649LL,
+                         std::numeric_limits<std::int64_t>::max(),
+                         std::numeric_limits<std::uint64_t>::max()};
+    for (const auto& at : sample(numbers, count(15), rng))
+        for (const json& h : huge) {
+            json d = doc;
+            d[at] = h;
+            emit("huge number", d);
+        }
+    // Tokens JSON does not allow, or numbers the parser cannot hold.
+    const char* raw[] = {"NaN", "-NaN", "Infinity", "-Infinity", "1e999", "-1e999", "0x10", "1e-400", "01"};
+    for (const auto& at : sample(numbers, count(10), rng))
+        for (const char* r : raw) fn({"not a number", withRaw(doc, at, r)});
+    // Nesting far beyond any authored file (DeepNesting below goes deep enough to exhaust a stack).
+    for (const auto& at : sample(nodes, 2, rng)) {
+        fn({"deep arrays", withRaw(doc, at, nested('[', 1000))});
+        fn({"deep objects", withRaw(doc, at, nested('{', 1000))});
+    }
+    if (doc.contains("objects") && doc["objects"].is_array())
+        for (int depth : {63, 64, 65, 200}) {
+            json d = doc;
+            d["objects"].push_back(nullptr);
+            const json::json_pointer last("/objects/" + std::to_string(d["objects"].size() - 1));
+            fn({"deep children", withRaw(d, last, objectChain(depth))});
+        }
+    for (const auto& at : sample(arrays, count(20), rng)) {
+        json d = doc;
+        json& a = d[at];
+        a.push_back(a[below(a.size())]);
+        emit("element repeated", d);
+    }
+}
+
+// --- checking one mutant ------------------------------------------------------------------
+
+/// Follows "$.objects[3].components[0]" in `doc`; false when a step cannot be taken. The last
+/// step may name a key the object lacks (a required key that is missing).
+bool pathLeadsInto(const json& doc, const std::string& path, std::string& why) {
+    const json* at = &doc;
+    std::size_t i = 1;
+    while (i < path.size()) {
+        bool last = false;
+        if (path[i] == '.') {
+            const std::size_t end = path.find_first_of(".[", i + 1);
+            const std::string key = path.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+            i = end == std::string::npos ? path.size() : end;
+            last = i == path.size();
+            if (!at->is_object()) return why = "\"." + key + "\" taken on a non-object", false;
+            const auto it = at->find(key);
+            if (it == at->end()) {
+                if (last) return true;
+                return why = "no key \"" + key + "\"", false;
+            }
+            at = &*it;
+        } else if (path[i] == '[') {
+            const std::size_t end = path.find(']', i);
+            if (end == std::string::npos) return why = "unclosed index", false;
+            const std::size_t index = std::stoul(path.substr(i + 1, end - i - 1));
+            i = end + 1;
+            if (!at->is_array() || index >= at->size()) return why = "no element " + std::to_string(index), false;
+            at = &(*at)[index];
+        } else {
+            return why = "unexpected character in the path", false;
+        }
+    }
+    return true;
+}
+
+struct Tally {
+    int mutants = 0, loaded = 0, refused = 0;
+    std::map<std::string, int> refusedByKind;
+};
+
+class Checker {
+public:
+    Checker(const std::string& root, bool withProbe) : m_assets(root) {
+        game::registerComponents(m_registry);
+        // The engine's fixtures use its test probe.
+        if (withProbe) m_registry.add<Probe>().field("tag", &Probe::tag).field("friend", &Probe::friendRef);
+    }
+
+    /// Empty when the mutant was handled soundly, else what went wrong.
+    std::string check(const Mutant& m, Tally& tally) {
+        ++tally.mutants;
+        m_assets.put(kPath, m.text);
+        engine::World world(m_assets);
+        try {
+            const engine::LoadedScene scene = engine::readScene(world, m_registry, kPath);
+            ++tally.loaded;
+            if (m.doc && scene.roots.size() != m.doc->at("objects").size())
+                return "loaded " + std::to_string(scene.roots.size()) + " of " +
+                       std::to_string(m.doc->at("objects").size()) + " root objects";
+            return {};
+        } catch (const engine::LoadError& e) {
+            ++tally.refused;
+            ++tally.refusedByKind[m.kind];
+            return checkMessage(m, e.what());
+        } catch (const std::exception& e) {
+            return std::string("threw something else than LoadError: ") + e.what();
+        }
+    }
+
+private:
+    static std::string checkMessage(const Mutant& m, const std::string& msg) {
+        const std::string head = std::string(kPath) + ": ";
+        if (!msg.starts_with(head)) return "the message does not start with the file: " + msg;
+        const std::size_t end = msg.find(": ", head.size());
+        if (end == std::string::npos || msg[head.size()] != '$') return "the message names no JSON path: " + msg;
+        if (end + 2 >= msg.size()) return "the message gives no reason: " + msg;
+        if (!m.doc) return {};
+        const std::string path = msg.substr(head.size(), end - head.size());
+        std::string why;
+        if (!pathLeadsInto(*m.doc, path, why)) return "the path " + path + " is not in the file (" + why + "): " + msg;
+        return {};
+    }
+
+    OverlayAssets m_assets;
+    engine::ComponentRegistry m_registry;
+};
+
+struct SceneFile {
+    fs::path file;
+    std::string root;  // the asset root its sprites and sounds come from
+    bool withProbe;
+};
+
+std::vector<SceneFile> sceneFiles() {
+    std::vector<SceneFile> out;
+    const fs::path src(TT_SOURCE_DIR);
+    // Each shipped scene the build lists, as far as it exists yet.
+    const json build = json::parse(slurp(src / "assets/scenes/build.json"));
+    for (const auto& name : build)
+        if (fs::exists(src / "assets/scenes" / name.get<std::string>()))
+            out.push_back({src / "assets/scenes" / name.get<std::string>(), (src / "assets").string(), false});
+    for (const auto& area : fs::directory_iterator(src / "tests/fixtures")) {
+        const fs::path scenes = area.path() / "scenes";
+        if (!fs::is_directory(scenes)) continue;
+        std::vector<fs::path> files;
+        for (const auto& f : fs::directory_iterator(scenes))
+            if (f.path().extension() == ".json" && f.path().filename() != "build.json") files.push_back(f.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) out.push_back({f, area.path().string(), area.path().filename() == "engine"});
+    }
+    return out;
+}
+
+// How many bytes of mutants each file gets: the loader runs unoptimised here, and the big
+// shipped scenes would otherwise dominate. TT_MUTANT_SCALE multiplies it (make soak).
+double scaleFor(std::size_t fileBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kBytesPerFile = 6000;
+#else
+    constexpr double kBytesPerFile = 20000;
+#endif
+    const char* env = std::getenv("TT_MUTANT_SCALE");
+    const double factor = env && *env ? std::atof(env) : 1.0;
+    return factor * std::min(1.0, kBytesPerFile / static_cast<double>(fileBytes));
+}
+
+struct FileResult {
+    std::string name;
+    Tally tally;
+    std::vector<std::string> faults;  // the first few
+    int faultCount = 0;
+};
+
+FileResult mutateFile(const SceneFile& sf) {
+    FileResult r;
+    r.name = sf.file.filename().string();
+    const std::string text = slurp(sf.file);
+    Checker checker(sf.root, sf.withProbe);
+    // The file as it stands must load, or its mutants would all fail at the same place.
+    const json original = json::parse(text);
+    if (const std::string f = checker.check({"original", text, &original}, r.tally);
+        !f.empty() || r.tally.loaded != 1) {
+        r.faults.push_back("does not load as it stands: " + f);
+        r.faultCount = 1;
+        return r;
+    }
+    forEachMutant(text, fnv1a(r.name), scaleFor(text.size()), [&](const Mutant& m) {
+        const std::string fault = checker.check(m, r.tally);
+        if (!fault.empty() && ++r.faultCount <= 10) r.faults.push_back(m.kind + ": " + fault);
+    });
+    return r;
+}
+
+}  // namespace
+
+TEST(SceneMutation, EveryMutantLoadsOrIsRefusedWithTheFileAndAJsonPath) {
+    engine::Log::instance().setEcho(false);
+    const auto files = sceneFiles();
+    ASSERT_FALSE(files.empty());
+    const auto started = std::chrono::steady_clock::now();
+    // The files are independent: each has its own world, registry and assets.
+    std::vector<std::future<FileResult>> running;
+    for (const SceneFile& sf : files) running.push_back(std::async(std::launch::async, mutateFile, sf));
+    int total = 0;
+    for (auto& f : running) {
+        const FileResult r = f.get();
+        for (const std::string& fault : r.faults) ADD_FAILURE() << r.name << ", " << fault;
+        EXPECT_EQ(r.faultCount, 0) << r.name;
+        EXPECT_GT(r.tally.refused, r.tally.mutants / 2) << r.name << ": most mutants should be refused";
+        std::cout << "[ mutants  ] " << r.name << ": " << r.tally.mutants << " mutants, " << r.tally.loaded
+                  << " loaded, " << r.tally.refused << " refused\n";
+        total += r.tally.mutants;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ mutants  ] " << total << " mutants of " << files.size() << " files in " << seconds << " s\n";
+}
+
+struct DeepCase {
+    const char* what;
+    const char* at;  // where the deep value goes, as a JSON pointer into the scene
+    char open;       // '[' or '{'
+};
+
+class DeepNesting : public testing::TestWithParam<DeepCase> {};
+
+// A value nested far deeper than the stack could follow, at the top, in an object, in a field.
+TEST_P(DeepNesting, IsRefusedWithoutExhaustingTheStack) {
+    const fs::path dir = fs::path(TT_SOURCE_DIR) / "tests/fixtures/runner";
+    const json doc = json::parse(slurp(dir / "scenes/0-buttons.json"));
+    const DeepCase c = GetParam();
+    Checker checker(dir.string(), false);
+    Tally tally;
+    const std::string text = withRaw(doc, json::json_pointer(c.at), nested(c.open, 200000));
+    EXPECT_EQ(checker.check({c.what, text}, tally), "");
+    EXPECT_EQ(tally.refused, 1) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DeepNesting,
+                         testing::Values(DeepCase{"top-level key", "/background", '['},
+                                         DeepCase{"object key", "/objects/0/position", '{'},
+                                         DeepCase{"component field", "/objects/2/components/0/size", '['},
+                                         DeepCase{"string field", "/objects/2/components/2/method", '{'},
+                                         DeepCase{"object list", "/objects/1/children", '['}));
