@@ -1,6 +1,7 @@
 #include "effects/arrow_effects.h"
 
 #include "platform/engine/object.h"
+#include "platform/toolkit/toolkit.h"
 #include "platform/tween/tween.h"
 
 namespace game {
@@ -23,6 +24,20 @@ void LeftArrowEffect::Start() {
 
 void ArrowEffect::Start() {
     tween::scaleTo(gameObject(), {{"x", 0.98f}, {"loopType", "pingPong"}, {"speed", 0.1f}, {"easeType", "linear"}});
+}
+
+void placeHintArrow(const engine::Component& from, float x, float y) {
+    engine::GameObject& arrow = from.findObject("Arrow");
+    auto& sprite = arrow.component<toolkit::Sprite>();
+    sprite.color = {1, 1, 1, 0};
+    // Stop first: the old bob would otherwise keep pulling the arrow to its old place.
+    tween::stop(arrow);
+    if (auto* down = arrow.findComponent<DownArrowEffect>()) arrow.removeComponent(*down);
+    if (auto* left = arrow.findComponent<LeftArrowEffect>()) arrow.removeComponent(*left);
+    // Move before adding: the new effect bobs from where it finds the arrow when it starts.
+    arrow.setPosition({x, y, 0});
+    arrow.addComponent<DownArrowEffect>();
+    sprite.color = {1, 1, 1, 1};
 }
 
 }  // namespace game

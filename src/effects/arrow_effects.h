@@ -37,4 +37,9 @@ public:
     std::string_view typeName() const override { return kTypeName; }
 };
 
+/// Re-aims the hint arrow "Arrow" of the loaded scene (looked up from `from`): hides it, stops
+/// its tweens, replaces its arrow effect with a fresh `DownArrowEffect` and shows it again at
+/// world (x, y, 0). Both play scenes' `downArrow` are this.
+void placeHintArrow(const engine::Component& from, float x, float y);
+
 }  // namespace game

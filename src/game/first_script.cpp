@@ -210,19 +210,7 @@ void First_Script::Start() {
     downArrow(kArrowLeftButton.x, kArrowLeftButton.y);
 }
 
-void First_Script::downArrow(float pX, float pY) {
-    engine::GameObject& arrow = findObject("Arrow");
-    auto& sprite = arrow.component<toolkit::Sprite>();
-    sprite.color = {1, 1, 1, 0};
-    // Stop first: the old bob would otherwise keep pulling the arrow to its old place.
-    tween::stop(arrow);
-    if (auto* down = arrow.findComponent<DownArrowEffect>()) arrow.removeComponent(*down);
-    if (auto* left = arrow.findComponent<LeftArrowEffect>()) arrow.removeComponent(*left);
-    // Move before adding: the new effect bobs from where it finds the arrow when it starts.
-    arrow.setPosition({pX, pY, 0});
-    arrow.addComponent<DownArrowEffect>();
-    sprite.color = {1, 1, 1, 1};
-}
+void First_Script::downArrow(float pX, float pY) { placeHintArrow(*this, pX, pY); }
 
 void First_Script::LeftButton() {
     setStageButton("leftMask", false);
