@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -12,11 +15,14 @@ namespace {
 
 /// A software renderer over a plain surface: no window or video driver needed.
 struct SoftwareTarget {
+    // SDL_Quit frees what SDL keeps per thread (the error text of a failed load).
+    int init = SDL_Init(0);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ~SoftwareTarget() {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
+        SDL_Quit();
     }
 };
 
@@ -63,8 +69,17 @@ TEST(TextureCacheTest, ABrokenSvgDrawsNothingAndIsReportedOnce) {
     sdl::TextureCache cache(target.renderer, *assets);
     engine::Log::instance().clear();
     engine::Log::instance().setEcho(false);
-    EXPECT_FALSE(cache.svg("sprites/broken.svg", 64, 64));
-    EXPECT_FALSE(cache.svg("sprites/broken.svg", 128, 128));
+    {
+        // SDL_image 2.6.3 keeps the parser's 16-byte image of every SVG it cannot parse; the
+        // cache tries a broken file once, so the loss is bounded: one allocation per file.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler knownLibraryLeak;
+#endif
+        const int before = SDL_GetNumAllocations();
+        EXPECT_FALSE(cache.svg("sprites/broken.svg", 64, 64));
+        EXPECT_FALSE(cache.svg("sprites/broken.svg", 128, 128));
+        EXPECT_LE(SDL_GetNumAllocations(), before + 1);
+    }
     EXPECT_FALSE(cache.svg("sprites/missing.svg", 64, 64));
     const auto& log = engine::Log::instance().entries();
     ASSERT_EQ(log.size(), 2u);

@@ -29,6 +29,9 @@ TEST(SdlWindowTest, MousePressDragAndReleaseReachTheGameInARealWindow) {
     std::ofstream script(dir / "drive.sh");
     script << "set -u\n"
            << "export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy\n"
+           // In sanitizer builds: X11, D-Bus and the GL driver keep allocations to exit. The
+           // front end's own leaks are checked in process by the offscreen tests.
+           << "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"\n"
            << "'" << TT_TIDYTRUCK << "' --assets '" << HeadlessGame::fixture("sdl") << "' --size 800x450"
            << " --dump '" << (dir / "dump.json").string() << "' --record '" << (dir / "shots").string()
            << "' --record-every 120 --log '" << (dir / "log.txt").string() << "' 2>'" << (dir / "stderr.txt").string()

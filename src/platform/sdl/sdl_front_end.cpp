@@ -128,6 +128,12 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
         // Plain hints: SDL_VIDEODRIVER / SDL_AUDIODRIVER in the environment still win.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // A headless run never pumps events, so SDL must not turn Ctrl-C into a quit event
+        // that nobody reads: leave SIGINT and SIGTERM to their defaults.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Draw into plain memory: no GL driver behind the window surface (it would only be
+        // loaded to copy the picture nobody sees, and it keeps allocations to exit).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         engine::log::error(std::string("VIDEO: [init] ") + SDL_GetError());
