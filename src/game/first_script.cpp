@@ -210,24 +210,23 @@ void First_Script::Start() {
     downArrow(kArrowLeftButton.x, kArrowLeftButton.y);
 }
 
+void First_Script::slide(engine::GameObject& object, float x, float y, float delay, const char* ease,
+                         const char* oncomplete) {
+    tween::moveTo(object, {{"x", x},
+                           {"y", y},
+                           {"time", 1},
+                           {"delay", delay},
+                           {"easetype", ease},
+                           {"oncomplete", oncomplete},
+                           {"oncompletetarget", gameObject()}});
+}
+
 void First_Script::downArrow(float pX, float pY) { placeHintArrow(*this, pX, pY); }
 
 void First_Script::LeftButton() {
     setStageButton("leftMask", false);
-    tween::moveTo(findObject("Left1_Part"), {{"x", 0},
-                                             {"y", 0},
-                                             {"time", 1},
-                                             {"delay", 0},
-                                             {"easetype", "linear"},
-                                             {"oncomplete", "AddDragnot"},
-                                             {"oncompletetarget", gameObject()}});
-    tween::moveTo(findObject("dust"), {{"x", kDustInX},
-                                       {"y", kDustY},
-                                       {"time", 1},
-                                       {"delay", 2},
-                                       {"easetype", "easeOutBounce"},
-                                       {"oncomplete", "AddDragnot"},
-                                       {"oncompletetarget", gameObject()}});
+    slide(findObject("Left1_Part"), 0, 0, 0, "linear", "AddDragnot");
+    slide(findObject("dust"), kDustInX, kDustY, 2, "easeOutBounce", "AddDragnot");
     hideArrow();
     lowerMasks();
 }
@@ -235,26 +234,14 @@ void First_Script::LeftButton() {
 void First_Script::CenterButton() {
     ExhibitAds::Instance().ShowVistraAdvertisement();
     setStageButton("centerMask", false);
-    tween::moveTo(findObject("Center1_Part"), {{"x", 0},
-                                               {"y", 0},
-                                               {"time", 1},
-                                               {"delay", 0},
-                                               {"easetype", "linear"},
-                                               {"oncomplete", "AddDragnot"},
-                                               {"oncompletetarget", gameObject()}});
+    slide(findObject("Center1_Part"), 0, 0, 0, "linear", "AddDragnot");
     hideArrow();
     lowerMasks();
 }
 
 void First_Script::RightButton() {
     setStageButton("rightMask", false);
-    tween::moveTo(findObject("Right_Part"), {{"x", 0},
-                                             {"y", 0},
-                                             {"time", 1},
-                                             {"delay", 0},
-                                             {"easetype", "linear"},
-                                             {"oncomplete", "Arrowshow"},
-                                             {"oncompletetarget", gameObject()}});
+    slide(findObject("Right_Part"), 0, 0, 0, "linear", "Arrowshow");
     hideArrow();
     lowerMasks();
 }
@@ -311,20 +298,8 @@ void First_Script::endLeftByCountdown() {
     setStageButton("leftMask", false);
     setStageButton("centerMask", true);
     setMaskOrder("centerMask", kMaskOffered);
-    tween::moveTo(findObject("Left1_Part"), {{"x", kPanelOutX},
-                                             {"y", 0},
-                                             {"time", 1},
-                                             {"delay", 1},
-                                             {"easetype", "linear"},
-                                             {"oncomplete", "AddDragnot"},
-                                             {"oncompletetarget", gameObject()}});
-    tween::moveTo(findObject("dust"), {{"x", kDustOutX},
-                                       {"y", kDustY},
-                                       {"time", 1},
-                                       {"delay", 0},
-                                       {"easetype", "easeOutBounce"},
-                                       {"oncomplete", "AddDragnot"},
-                                       {"oncompletetarget", gameObject()}});
+    slide(findObject("Left1_Part"), kPanelOutX, 0, 1, "linear", "AddDragnot");
+    slide(findObject("dust"), kDustOutX, kDustY, 0, "easeOutBounce", "AddDragnot");
 }
 
 void First_Script::endCenterByCountdown() {
@@ -332,26 +307,14 @@ void First_Script::endCenterByCountdown() {
     setStageButton("rightMask", true);
     setStageButton("centerMask", false);
     setMaskOrder("rightMask", kMaskOffered);
-    tween::moveTo(findObject("Center1_Part"), {{"x", kPanelOutX},
-                                               {"y", 0},
-                                               {"time", 1},
-                                               {"delay", 0},
-                                               {"easetype", "linear"},
-                                               {"oncomplete", "AddDragnot"},
-                                               {"oncompletetarget", gameObject()}});
+    slide(findObject("Center1_Part"), kPanelOutX, 0, 0, "linear", "AddDragnot");
 }
 
 void First_Script::endRightByCountdown() {
     setStageButton("leftMask", true);
     setMaskOrder("leftMask", kMaskOffered);
     hideArrow();
-    tween::moveTo(findObject("Right_Part"), {{"x", kPanelOutX},
-                                             {"y", 0},
-                                             {"time", 1},
-                                             {"delay", 0},
-                                             {"easetype", "linear"},
-                                             {"oncomplete", "AddDragnot"},
-                                             {"oncompletetarget", gameObject()}});
+    slide(findObject("Right_Part"), kPanelOutX, 0, 0, "linear", "AddDragnot");
 }
 
 // --- dirt spots -------------------------------------------------------------------------
@@ -385,20 +348,8 @@ void First_Script::rubSpot(const SpotInfo& s) {
     // tool in the same drag event runs it again.
     engine::GameObject& dust = findObject("dust");
     Drag::removeFrom(dust);
-    tween::moveTo(findObject("Left1_Part"), {{"x", kPanelOutX},
-                                             {"y", 0},
-                                             {"time", 1},
-                                             {"delay", s.exitDelay},
-                                             {"easetype", "linear"},
-                                             {"oncomplete", "Left_PartGo"},
-                                             {"oncompletetarget", gameObject()}});
-    tween::moveTo(dust, {{"x", kDustOutX},
-                         {"y", kDustY},
-                         {"time", 1},
-                         {"delay", 0},
-                         {"easetype", "easeOutBounce"},
-                         {"oncomplete", "AddDragnot"},
-                         {"oncompletetarget", gameObject()}});
+    slide(findObject("Left1_Part"), kPanelOutX, 0, s.exitDelay, "linear", "Left_PartGo");
+    slide(dust, kDustOutX, kDustY, 0, "easeOutBounce", "AddDragnot");
     playParticles(*this, "actionCompleteParticle1", 500);
     playSound(*this, "taskCompleteSound");
 }
@@ -464,13 +415,7 @@ void First_Script::finishCap(const CapDoneInfo& c) {
             case CapStep::Count:
                 thingCounter += 1;
                 if (thingCounter == kCapsPerStage) {
-                    tween::moveTo(findObject("Center1_Part"), {{"x", kPanelOutX},
-                                                               {"y", 0},
-                                                               {"time", 1},
-                                                               {"delay", c.stageEndDelay},
-                                                               {"easetype", "linear"},
-                                                               {"oncomplete", "Center_PartGo"},
-                                                               {"oncompletetarget", gameObject()}});
+                    slide(findObject("Center1_Part"), kPanelOutX, 0, c.stageEndDelay, "linear", "Center_PartGo");
                     playParticles(*this, "actionCompleteParticle1", 500);
                     if (c.stageEndSound) playSound(*this, "taskCompleteSound");
                 }

@@ -115,6 +115,8 @@ private:
     void setMaskOrder(std::string_view mask, int order);
     void lowerMasks();
     void hideArrow();
+    /// A one-second move of `object` to world (x, y) that sends `oncomplete` to this object.
+    void slide(engine::GameObject& object, float x, float y, float delay, const char* ease, const char* oncomplete);
 
     float ColorVariable = 0;
     std::int32_t thingCounter = 0;
