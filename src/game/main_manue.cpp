@@ -20,6 +20,7 @@ const engine::MessageTable<Main_Manue> Main_Manue::kMessages{
     {"NameFunction1", &Main_Manue::NameFunction1},
     {"policy", &Main_Manue::policy},
     {"PlayGame", &Main_Manue::PlayGame},
+    {"BackKey", &Main_Manue::BackKey},
     {"Go", &Main_Manue::Go},
     {"moreGameAction", &Main_Manue::moreGameAction},
     {"rateUseButtonAction", &Main_Manue::rateUseButtonAction},
@@ -117,6 +118,15 @@ void Main_Manue::policy() {
 void Main_Manue::PlayGame() {
     findObject("notice").setLocalScale({0, 0, 0});
     setMenuControls(1, true);
+}
+
+void Main_Manue::BackKey() {
+    // The notice is open while it has a size; closing it is all back does then.
+    if (findObject("notice").localScale().x != 0) {
+        PlayGame();
+        return;
+    }
+    world().requestQuit();
 }
 
 void Main_Manue::Go() {

@@ -22,6 +22,8 @@ public:
     void PlayGame();
     /// Opens the maker's privacy-policy page.
     void Go();
+    /// The back key on the menu: closes the privacy notice when it is open, else leaves the game.
+    void BackKey();
 
     std::string_view typeName() const override { return kTypeName; }
     const engine::MessageTableBase* messages() const override { return &kMessages; }

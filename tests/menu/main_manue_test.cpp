@@ -203,13 +203,15 @@ TEST_F(MenuTest, ThePrivacyButtonOpensTheNoticeAndItsControlsCloseIt) {
         EXPECT_EQ(alpha(c), 1) << c;
         EXPECT_TRUE(enabled(c)) << c;
     }
-    // The back key closes an open notice too, and otherwise leaves the menu alone.
+    // The back key closes an open notice, and only with the notice closed leaves the game.
     g.tap("privacy");
     g.back();
     g.stepFrames(1);
     EXPECT_EQ(g.object("notice").localScale(), (Vector3{0, 0, 0}));
     EXPECT_TRUE(enabled("privacy"));
     EXPECT_FALSE(g.world().quitRequested());
+    g.back();
+    EXPECT_TRUE(g.world().quitRequested());
     EXPECT_TRUE(g.errors().empty());
 }
 
