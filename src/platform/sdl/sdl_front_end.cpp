@@ -93,6 +93,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     std::optional<TextureCache> m_textures;
     std::optional<AudioPlayer> m_audio;
+    SDL_Surface* m_shot = nullptr;
 
     std::mutex m_lifecycleMutex;  // the filter may run on the system's thread (Android)
     std::vector<Lifecycle> m_lifecycle;
@@ -189,6 +190,7 @@ SdlFrontEnd::~SdlFrontEnd() {
     }
     m_audio.reset();
     m_textures.reset();
+    if (m_shot) SDL_FreeSurface(m_shot);
     if (TTF_WasInit()) TTF_Quit();
     IMG_Quit();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -443,12 +445,14 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
     if (p.width < 0.5f || p.height < 0.5f) return;
     // A sprite that holds its size is rasterised at exactly that size and drawn pixel for
     // pixel (the software renderer's fast path); one that is growing or shrinking uses a
-    // size step, so it is not rasterised anew every frame.
+    // size step until it holds still again, so it is not rasterised anew every frame.
     const int w = std::max(1, static_cast<int>(std::lround(p.width)));
     const int h = std::max(1, static_cast<int>(std::lround(p.height)));
-    SizeTrack& track = m_sizes[&r];
+    // A sprite seen for the first time is taken to hold still: most do.
+    auto [at, added] = m_sizes.try_emplace(&r, SizeTrack{w, h, kSteadyFrames, 0});
+    SizeTrack& track = at->second;
     if (track.w == w && track.h == h)
-        ++track.steady;
+        track.steady += added ? 0 : 1;
     else
         track = {w, h, 0, 0};
     track.seen = m_framesDrawn;
@@ -488,11 +492,16 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    // Recording asks every frame: keep one surface of the screen's size.
+    if (m_shot && (m_shot->w != w || m_shot->h != h)) {
+        SDL_FreeSurface(m_shot);
+        m_shot = nullptr;
+    }
+    if (!m_shot) m_shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = m_shot &&
+              SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_shot->pixels, m_shot->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(m_shot, path.c_str()) == 0;
     if (!ok) engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
-    if (s) SDL_FreeSurface(s);
     return ok;
 }
 
