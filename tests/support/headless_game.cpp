@@ -6,12 +6,19 @@
 
 HeadlessGame::HeadlessGame(int scene, std::uint64_t seed) : HeadlessGame(shippedAssets(), scene, seed) {}
 
-HeadlessGame::HeadlessGame(const std::string& assetRoot, int scene, std::uint64_t seed) {
+HeadlessGame::HeadlessGame(const std::string& assetRoot, int scene, std::uint64_t seed)
+    : HeadlessGame(assetRoot, "", scene, seed) {}
+
+HeadlessGame::HeadlessGame(int scene, const std::string& configFile, std::uint64_t seed)
+    : HeadlessGame(shippedAssets(), configFile, scene, seed) {}
+
+HeadlessGame::HeadlessGame(const std::string& assetRoot, const std::string& configFile, int scene, std::uint64_t seed) {
     engine::Log::instance().clear();
     engine::Log::instance().setEcho(false);
     app::SessionOptions o;
     o.assetRoot = assetRoot;
     o.prefsFile = ":memory:";
+    o.configFile = configFile;
     o.seed = seed;
     m_session = std::make_unique<app::Session>(o);
     m_session->start(scene);

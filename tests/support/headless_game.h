@@ -27,6 +27,8 @@ public:
     explicit HeadlessGame(int scene = 0, std::uint64_t seed = 0);
     /// Loads build index `scene` of another asset root (a fixture directory under tests/fixtures).
     HeadlessGame(const std::string& assetRoot, int scene, std::uint64_t seed = 0);
+    /// Loads build index `scene` of the shipped assets with another configuration file.
+    HeadlessGame(int scene, const std::string& configFile, std::uint64_t seed = 0);
     ~HeadlessGame();
 
     app::Session& session() { return *m_session; }
@@ -59,6 +61,7 @@ public:
     static std::string fixture(std::string_view name);
 
 private:
+    HeadlessGame(const std::string& assetRoot, const std::string& configFile, int scene, std::uint64_t seed);
     void runCommands(std::string_view script);
 
     std::unique_ptr<app::Session> m_session;
