@@ -145,6 +145,8 @@ TEST(SdlFrontEndTest, DrawsBySortingOrderThenSceneOrderWithTransformAndTint) {
         {"an inactive object draws nothing", -6, -2.5f, kWhite},
         {"a disabled image draws nothing", 6, -2.5f, kWhite},
         {"a tinted sprite", 0, -3, {128, 128, 128}},
+        {"a toolkit sprite shows its current frame", 5.5f, 2.5f, kRed},
+        {"a toolkit sprite shows its current frame", 6.5f, 2.5f, kBlue},
     };
     for (const auto& s : spots) {
         const engine::Vector2 p = rig.pixel(s.x, s.y);
