@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -64,12 +65,18 @@ struct Rig {
     HeadlessGame game{HeadlessGame::fixture("sdl"), 0};
     std::unique_ptr<engine::FrontEnd> fe;
     int w, h;
+    std::vector<std::string> shots;
 
     Rig(int width, int height) : w(width), h(height) {
         fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::fixture("sdl")}, game.session().assets());
         if (fe) game.session().setFrontEnd(fe.get());
     }
-    ~Rig() { game.session().setFrontEnd(nullptr); }
+    ~Rig() {
+        game.session().setFrontEnd(nullptr);
+        // Pictures of a failed test stay for a look.
+        if (!testing::Test::HasFailure())
+            for (const std::string& p : shots) std::filesystem::remove(p);
+    }
     engine::World& world() { return game.world(); }
     /// One frame as the runner does it: events, a step, drawing.
     void frame() {
@@ -78,8 +85,11 @@ struct Rig {
         game.session().present();
     }
     std::string shot(const std::string& name) {
-        const std::string path = (std::filesystem::temp_directory_path() / ("tt_sdl_" + name + ".png")).string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("tt_sdl_" + std::to_string(::getpid()) + "_" + name + ".png"))
+                .string();
         EXPECT_TRUE(fe->screenshot(world(), path));
+        shots.push_back(path);
         return path;
     }
     /// Where a world point lands in the picture.
