@@ -5,9 +5,9 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 GAME := build/release/src/tidytruck
 PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
-FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check
+.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak
 
 deps:
 	scripts/install-deps
@@ -54,6 +54,28 @@ bench: release
 		found=1; echo "== $$b"; "$$b" || exit 1; \
 	done; \
 	[ $$found -eq 1 ] || echo "make bench: no benchmark binaries yet"
+
+# The long reliability runs: a thousand kills of a store writer and ten times the scene mutants, under ASan.
+soak: asan
+	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		build/asan/tests/reliability_tests
+
+# Each libFuzzer target for FUZZ_SECONDS (clang++-14 and libclang-rt-14-dev). New inputs go to
+# out/fuzz/<target>/, findings to out/fuzz/<target>-crash-*; fuzz/corpus/ is only read.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := scene script store
+fuzz: deps
+	@command -v clang++-14 >/dev/null || { echo "make fuzz: needs clang-14 and libclang-rt-14-dev (apt-get install)"; exit 1; }
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DTT_FUZZ=ON -DTT_BUILD_TESTS=OFF -DTT_BUILD_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+		mkdir -p out/fuzz/$$t; dict=""; [ -f fuzz/dict/$$t.dict ] && dict="-dict=fuzz/dict/$$t.dict"; \
+		echo "== fuzz_$$t, $(FUZZ_SECONDS) s"; \
+		if ! build/fuzz/fuzz/fuzz_$$t out/fuzz/$$t fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) \
+			-artifact_prefix=out/fuzz/$$t- -print_final_stats=1 >out/fuzz/$$t.log 2>&1; then \
+			tail -n 40 out/fuzz/$$t.log; echo "make fuzz: fuzz_$$t found a fault, see out/fuzz/"; exit 1; fi; \
+		grep -E 'DONE|stat::number_of_executed_units|stat::peak_rss' out/fuzz/$$t.log; \
+	done
 
 format:
 	clang-format -i $(FORMAT_FILES)
