@@ -20,8 +20,10 @@ namespace {
 constexpr std::uint64_t kIdleFrames = 300;
 constexpr int kShapeSide = 64;
 
-/// Where a system without the game's font finds one (Debian's fonts-dejavu-core).
+/// Where the font is found when the asset root has none: the game's own from the system's
+/// fonts package (fonts-quicksand), else Debian's fonts-dejavu-core.
 constexpr const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };

@@ -35,7 +35,7 @@ public:
     /// A white particle shape ("circle", "star", "bubble", "square"; anything else a circle).
     SDL_Texture* shape(const std::string& name);
 
-    /// Opens the font: `fonts/game.ttf` of the asset root, else a system DejaVu. False if none.
+    /// Opens `fonts/game.ttf` of the asset root, else the system's Quicksand or DejaVu. False if none.
     bool openFont();
     bool hasFont() const { return m_font != nullptr; }
 
