@@ -3,6 +3,7 @@
 #include "ads/exhibit_ads.h"
 #include "platform/engine/log.h"
 #include "platform/services/ad_networks.h"
+#include "platform/services/services.h"
 
 namespace game {
 
@@ -10,9 +11,16 @@ const engine::MessageTable<CorvaneDemoScript> CorvaneDemoScript::kMessages{
     {"ShowRewardBasedVideo", &CorvaneDemoScript::ShowRewardBasedVideo},
 };
 
+CorvaneDemoScript::~CorvaneDemoScript() {
+    // The rewarded video lives for the process; take this component's handlers off it, unless
+    // the networks it came from are already gone.
+    if (rewardBasedVideo && m_networks && services::current().ads == m_networks) rewardBasedVideo->unsubscribe(this);
+}
+
 void CorvaneDemoScript::Start() {
     services::AdNetworks* networks = adNetworks();
     if (!networks) return;
+    m_networks = networks;
     services::NimbalNetwork& nimbal = networks->nimbal();
     rewardBasedVideo = &nimbal.rewardedVideo();
     RequestRewardBasedVideo();
@@ -26,17 +34,21 @@ void CorvaneDemoScript::Start() {
         };
     };
     services::NimbalRewardedVideo& v = *rewardBasedVideo;
-    v.onAdRewarded([token, sender](const services::Reward& r) {
-        if (auto self = token.lock()) (*self)->HandleRewardBasedVideoRewarded(sender, r);
-    });
-    v.onAdLoaded(on(&CorvaneDemoScript::HandleRewardBasedVideoLoaded));
-    v.onAdFailedToLoad([token, sender](const std::string& message) {
-        if (auto self = token.lock()) (*self)->HandleRewardBasedVideoFailedToLoad(sender, {message});
-    });
-    v.onAdOpening(on(&CorvaneDemoScript::HandleRewardBasedVideoOpened));
-    v.onAdStarted(on(&CorvaneDemoScript::HandleRewardBasedVideoStarted));
-    v.onAdClosed(on(&CorvaneDemoScript::HandleRewardBasedVideoClosed));
-    v.onAdLeavingApplication(on(&CorvaneDemoScript::HandleRewardBasedVideoLeftApplication));
+    v.onAdRewarded(
+        [token, sender](const services::Reward& r) {
+            if (auto self = token.lock()) (*self)->HandleRewardBasedVideoRewarded(sender, r);
+        },
+        this);
+    v.onAdLoaded(on(&CorvaneDemoScript::HandleRewardBasedVideoLoaded), this);
+    v.onAdFailedToLoad(
+        [token, sender](const std::string& message) {
+            if (auto self = token.lock()) (*self)->HandleRewardBasedVideoFailedToLoad(sender, {message});
+        },
+        this);
+    v.onAdOpening(on(&CorvaneDemoScript::HandleRewardBasedVideoOpened), this);
+    v.onAdStarted(on(&CorvaneDemoScript::HandleRewardBasedVideoStarted), this);
+    v.onAdClosed(on(&CorvaneDemoScript::HandleRewardBasedVideoClosed), this);
+    v.onAdLeavingApplication(on(&CorvaneDemoScript::HandleRewardBasedVideoLeftApplication), this);
 }
 
 void CorvaneDemoScript::RequestRewardBasedVideo() {

@@ -7,6 +7,7 @@
 #include "platform/engine/component.h"
 
 namespace services {
+class AdNetworks;
 class NimbalRewardedVideo;
 struct Reward;
 }  // namespace services
@@ -30,6 +31,7 @@ public:
     std::string adUnitId;
 
     /// Takes the network's rewarded video, requests one and subscribes the handlers.
+    ~CorvaneDemoScript() override;
     void Start() override;
 
     /// Shows the loaded Nimbal video, or asks the facade for a Vistra one and logs.
@@ -52,6 +54,7 @@ private:
     services::NimbalRewardedVideo* rewardBasedVideo = nullptr;
     // The network outlives this component and cannot be unsubscribed from: its handlers
     // hold this token and do nothing once the component is gone.
+    services::AdNetworks* m_networks = nullptr;  ///< where `rewardBasedVideo` came from
     std::shared_ptr<CorvaneDemoScript*> m_alive = std::make_shared<CorvaneDemoScript*>(this);
 };
 

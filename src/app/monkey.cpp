@@ -14,6 +14,10 @@ namespace {
 // Tweens one object may carry at once: a move, a scale and a turn, each restarted by the
 // game rather than piled up. More than this means something keeps adding them.
 constexpr std::size_t kMaxTweensPerObject = 4;
+// Far above what any scene runs at once; endless effects that pile up cross them quickly.
+constexpr std::size_t kMaxRoutines = 64;
+constexpr std::size_t kMaxRepeatedCalls = 64;
+constexpr int kMaxObjects = 2000;
 
 }  // namespace
 
@@ -84,9 +88,12 @@ std::string Monkey::check(Session& s) {
     if (w.sceneIndex() < 0 || w.sceneIndex() > 2) return "build index " + std::to_string(w.sceneIndex());
     if (!w.pointerHeld() && w.pressedObject())
         return "\"" + w.pressedObject()->name() + "\" dragged with the pointer up";
-    int music = 0;
+    if (w.routineCount() > kMaxRoutines) return std::to_string(w.routineCount()) + " routines running";
+    if (w.invokeCount() > kMaxRepeatedCalls) return std::to_string(w.invokeCount()) + " repeated calls pending";
+    int music = 0, objects = 0;
     std::string problem;
     w.forEachObject([&](engine::GameObject& o) {
+        ++objects;
         if (o.destroyed()) return;
         for (const auto& c : o.components())
             if (!c->removed() && c->typeName() == "BgSoundController") ++music;
@@ -94,6 +101,7 @@ std::string Monkey::check(Session& s) {
             problem = "\"" + o.name() + "\" carries " + std::to_string(tween::count(o)) + " tweens";
     });
     if (!problem.empty()) return problem;
+    if (objects > kMaxObjects) return std::to_string(objects) + " objects";
     // The first music object is created on the first menu frame.
     if (m_frames > 1 && music != 1) return std::to_string(music) + " music objects";
     return "";

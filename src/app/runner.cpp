@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,16 @@ std::string findAssetRoot(const std::string& given, const char* argv0) {
 }
 
 namespace {
+
+/// Resident memory of this process in KiB (0 where /proc is missing).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -158,6 +169,11 @@ int run(const RunOptions& o, const char* argv0) {
                 return 3;
             }
             if (world.quitRequested()) world.loadScene(0), world.clearQuit();
+            // Memory once per simulated hour, so a soak shows whether it stays flat.
+            if ((f + 1) % (3600LL * engine::kFramesPerSecond) == 0)
+                std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, heap in use %zu KiB\n",
+                            static_cast<unsigned long long>(o.seed), (f + 1) / (3600LL * engine::kFramesPerSecond),
+                            residentKiB(), mallinfo2().uordblks / 1024);
         }
         std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s%s%s, %d trips to the background\n",
                     static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), seen[0] ? "0" : "",

@@ -197,6 +197,27 @@ TEST_F(AdsTest, RewardedVideoStartRequestsAndSubscribesInOrder) {
                      "Nimbal.rewardedVideo.subscribe(closed)", "Nimbal.rewardedVideo.subscribe(leavingApplication)"}));
 }
 
+TEST_F(AdsTest, ARewardedVideoComponentTakesItsHandlersAlongWhenItGoes) {
+    // The network's video object lives for the process; every repair scene's component
+    // subscribes anew, so handlers left behind would pile up for the whole run.
+    auto& video = networks().nimbal().rewardedVideo();
+    int calls = 0;
+    const int owner = 0;
+    video.onAdLoaded([&calls] { ++calls; }, &owner);
+    {
+        game::CorvaneDemoScript s;
+        s.Start();
+        networks().clearCalls();
+    }
+    EXPECT_EQ(networks().calls(), (Lines{"Nimbal.rewardedVideo.unsubscribe()"}));
+    video.unsubscribe(&owner);
+    clear();
+    video.loadAd(services::AdRequestBuilder().build(), "reward-1");
+    step(2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(gameLog().empty());
+}
+
 TEST_F(AdsTest, LoadedRewardedVideoShowsWithItsEventsLogged) {
     startAdvertisementScript("b", "i");
     game::CorvaneDemoScript s;

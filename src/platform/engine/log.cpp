@@ -1,5 +1,7 @@
 #include "platform/engine/log.h"
 
+#include "platform/engine/bounded.h"
+
 namespace engine {
 
 std::string_view levelName(LogLevel level) {
@@ -23,8 +25,7 @@ void Log::write(LogLevel level, std::string text) {
     }
     if (m_echo && level != LogLevel::Info)
         std::fprintf(stderr, "%s: %s\n", std::string(levelName(level)).c_str(), text.c_str());
-    if (m_entries.size() >= kMaxEntries) m_entries.erase(m_entries.begin(), m_entries.begin() + kMaxEntries / 10);
-    m_entries.push_back({level, std::move(text)});
+    appendBounded(m_entries, LogEntry{level, std::move(text)}, kMaxEntries);
 }
 
 bool Log::openFile(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/bounded.h"
+
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
@@ -35,7 +37,7 @@ public:
     void setEcho(bool on) { m_echo = on; }
 
     /// Bounds the in-memory list so endless runs stay flat; the oldest entries go first.
-    static constexpr std::size_t kMaxEntries = 10000;
+    static constexpr std::size_t kMaxEntries = kMaxRecordEntries;
 
 private:
     std::vector<LogEntry> m_entries;

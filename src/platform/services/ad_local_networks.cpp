@@ -1,4 +1,5 @@
 #include "platform/services/ad_local_networks.h"
+#include "platform/engine/bounded.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,7 @@ struct LocalAdNetworks::Impl {
     std::function<void(const std::string&)> observer;
     void record(std::string call) {
         if (observer) observer(call);
-        calls.push_back(std::move(call));
+        engine::appendBounded(calls, std::move(call));
     }
     /// When a load asked for now completes (it may still fail).
     std::int64_t dueAfter(float seconds) const { return frame + engine::secondsToFrames(seconds); }
@@ -354,7 +355,7 @@ public:
                 m_loadedAt = m.frame;
                 raise(m_loaded);
             } else {
-                for (const auto& h : m_failed) h(b.failMessage);
+                raise(m_failed, b.failMessage);
             }
         });
     }
@@ -368,7 +369,7 @@ public:
         if (!m_loadedAt) return;
         if (!m.openCard("Nimbal rewarded video", [this] {
                 const Reward r{m.config.rewardType, m.config.rewardAmount};
-                for (const auto& h : m_rewarded) h(r);
+                raise(m_rewarded, r);
                 raise(m_closed);
             }))
             return;
@@ -378,35 +379,51 @@ public:
             raise(m_started);
         });
     }
-    void onAdLoaded(Handler h) override { subscribe("loaded", m_loaded, std::move(h)); }
-    void onAdFailedToLoad(FailedHandler h) override {
-        m.record("Nimbal.rewardedVideo.subscribe(failedToLoad)");
-        m_failed.push_back(std::move(h));
+    void onAdLoaded(Handler h, const void* owner) override { subscribe("loaded", m_loaded, std::move(h), owner); }
+    void onAdFailedToLoad(FailedHandler h, const void* owner) override {
+        subscribe("failedToLoad", m_failed, std::move(h), owner);
     }
-    void onAdOpening(Handler h) override { subscribe("opening", m_opening, std::move(h)); }
-    void onAdStarted(Handler h) override { subscribe("started", m_started, std::move(h)); }
-    void onAdClosed(Handler h) override { subscribe("closed", m_closed, std::move(h)); }
-    void onAdRewarded(RewardedHandler h) override {
-        m.record("Nimbal.rewardedVideo.subscribe(rewarded)");
-        m_rewarded.push_back(std::move(h));
+    void onAdOpening(Handler h, const void* owner) override { subscribe("opening", m_opening, std::move(h), owner); }
+    void onAdStarted(Handler h, const void* owner) override { subscribe("started", m_started, std::move(h), owner); }
+    void onAdClosed(Handler h, const void* owner) override { subscribe("closed", m_closed, std::move(h), owner); }
+    void onAdRewarded(RewardedHandler h, const void* owner) override {
+        subscribe("rewarded", m_rewarded, std::move(h), owner);
     }
-    void onAdLeavingApplication(Handler h) override { subscribe("leavingApplication", m_leaving, std::move(h)); }
+    void onAdLeavingApplication(Handler h, const void* owner) override {
+        subscribe("leavingApplication", m_leaving, std::move(h), owner);
+    }
+    void unsubscribe(const void* owner) override {
+        m.record("Nimbal.rewardedVideo.unsubscribe()");
+        auto drop = [owner](auto& list) { std::erase_if(list, [owner](const auto& e) { return e.owner == owner; }); };
+        drop(m_loaded), drop(m_opening), drop(m_started), drop(m_closed), drop(m_leaving), drop(m_failed),
+            drop(m_rewarded);
+    }
 
 private:
-    void subscribe(const char* event, std::vector<Handler>& list, Handler h) {
+    template <class H>
+    struct Subscriber {
+        const void* owner;
+        H handler;
+    };
+
+    template <class H>
+    void subscribe(const char* event, std::vector<Subscriber<H>>& list, H h, const void* owner) {
         m.record(std::string("Nimbal.rewardedVideo.subscribe(") + event + ")");
-        list.push_back(std::move(h));
+        list.push_back({owner, std::move(h)});
     }
-    static void raise(const std::vector<Handler>& list) {
-        for (const auto& h : list) h();
+    template <class H, class... A>
+    static void raise(const std::vector<Subscriber<H>>& list, const A&... args) {
+        // A copy: a handler may unsubscribe while the event runs.
+        const auto copy = list;
+        for (const auto& e : copy) e.handler(args...);
     }
 
     Impl& m;
     std::optional<std::int64_t> m_loadedAt;
     std::uint64_t m_attempt = 0;
-    std::vector<Handler> m_loaded, m_opening, m_started, m_closed, m_leaving;
-    std::vector<FailedHandler> m_failed;
-    std::vector<RewardedHandler> m_rewarded;
+    std::vector<Subscriber<Handler>> m_loaded, m_opening, m_started, m_closed, m_leaving;
+    std::vector<Subscriber<FailedHandler>> m_failed;
+    std::vector<Subscriber<RewardedHandler>> m_rewarded;
 };
 
 class LocalNimbal final : public NimbalNetwork {

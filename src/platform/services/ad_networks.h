@@ -88,13 +88,16 @@ public:
     virtual void show() = 0;
 
     // Subscriptions; each event calls its handlers in subscription order.
-    virtual void onAdLoaded(Handler h) = 0;
-    virtual void onAdFailedToLoad(FailedHandler h) = 0;
-    virtual void onAdOpening(Handler h) = 0;
-    virtual void onAdStarted(Handler h) = 0;
-    virtual void onAdClosed(Handler h) = 0;
-    virtual void onAdRewarded(RewardedHandler h) = 0;
-    virtual void onAdLeavingApplication(Handler h) = 0;
+    virtual void onAdLoaded(Handler h, const void* owner = nullptr) = 0;
+    virtual void onAdFailedToLoad(FailedHandler h, const void* owner = nullptr) = 0;
+    virtual void onAdOpening(Handler h, const void* owner = nullptr) = 0;
+    virtual void onAdStarted(Handler h, const void* owner = nullptr) = 0;
+    virtual void onAdClosed(Handler h, const void* owner = nullptr) = 0;
+    virtual void onAdRewarded(RewardedHandler h, const void* owner = nullptr) = 0;
+    virtual void onAdLeavingApplication(Handler h, const void* owner = nullptr) = 0;
+    /// Drops every handler subscribed with `owner`: the object lives for the process, its
+    /// subscribers (scene components) do not.
+    virtual void unsubscribe(const void* owner) = 0;
 };
 
 class NimbalNetwork {

@@ -1,4 +1,5 @@
 #include "platform/services/analytics_local.h"
+#include "platform/engine/bounded.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +26,7 @@ void LocalAnalytics::progression(ProgressionStatus status, std::string_view name
 }
 
 void LocalAnalytics::append(const AnalyticsEvent& e) {
-    m_events.push_back(e);
+    engine::appendBounded(m_events, e);
     if (m_file.empty()) return;
     nlohmann::json j;
     j["event"] = e.kind;

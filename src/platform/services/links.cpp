@@ -1,4 +1,5 @@
 #include "platform/services/links.h"
+#include "platform/engine/bounded.h"
 
 #include "platform/engine/log.h"
 
@@ -46,7 +47,7 @@ std::string encodePath(std::string_view path) {
 }  // namespace
 
 void RecordingLinks::open(const std::string& url) {
-    if (!url.empty()) m_opened.push_back(url);
+    if (!url.empty()) engine::appendBounded(m_opened, url);
 }
 
 void SystemLinks::open(const std::string& url) {
