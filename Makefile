@@ -55,10 +55,13 @@ bench: release
 	done; \
 	[ $$found -eq 1 ] || echo "make bench: no benchmark binaries yet"
 
-# The long reliability runs: a thousand kills of a store writer and ten times the scene mutants, under ASan.
+# The long reliability runs under ASan: a thousand kills of a store writer, ten times the scene
+# mutants, and 20 seeds x 1 simulated hour of random play (scripts/soak-monkey).
 soak: asan
 	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/tests/reliability_tests
+	rm -f out/soak/failed-seeds.txt
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 scripts/soak-monkey build/asan/src/tidytruck
 
 # Each libFuzzer target for FUZZ_SECONDS (clang++-14 and libclang-rt-14-dev). New inputs go to
 # out/fuzz/<target>/, findings to out/fuzz/<target>-crash-*; fuzz/corpus/ is only read.

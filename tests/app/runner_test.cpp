@@ -82,3 +82,16 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
+
+TEST(Runner, MonkeyPlayBreaksNoInvariantAndVisitsEveryScene) {
+    // A short seeded stretch of random play; `make soak` runs long ones.
+    for (const char* seed : {"1", "2", "3"}) {
+        const std::string out = tempPath(std::string("monkey-") + seed + ".txt");
+        const Result r = runGame(std::string("--headless --monkey 300 --prefs :memory: --seed ") + seed + " >" + out);
+        EXPECT_EQ(r.code, 0) << "seed " << seed << ": " << r.err;
+        std::ifstream in(out);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_NE(s.str().find("scenes 012"), std::string::npos) << "seed " << seed << ": " << s.str();
+    }
+}
