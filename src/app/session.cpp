@@ -16,6 +16,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
+#include "platform/sdl/sdl_front_end.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/tween/tween.h"
 
@@ -29,7 +30,8 @@ struct Session::Impl {
 
 Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>()) {
     game::startFreshRun();
-    m_assets = std::make_unique<engine::DirectoryAssets>(options.assetRoot);
+    // Through SDL_RWops, as an Android build reads its package (SDL needs no init for files).
+    m_assets = sdl::makeSdlAssets(options.assetRoot);
     m_registry = std::make_unique<engine::ComponentRegistry>();
     game::registerComponents(*m_registry);
     m_scenes = std::make_unique<engine::SceneLibrary>(engine::SceneLibrary::fromBuildFile(*m_assets, *m_registry));
