@@ -201,3 +201,31 @@ INSTANTIATE_TEST_SUITE_P(EveryMomentEveryBehaviour, AdsFailureMatrix,
                          ::testing::Combine(::testing::ValuesIn(kMoments), ::testing::ValuesIn(kBehaviours)), caseName);
 
 }  // namespace
+
+TEST(AdsNeverTest, ALoadTooLongToCountNeverCompletesInsteadOfAtOnce) {
+    // 1e30 s (and 1e300, which a float holds as infinity) mean "never", as 1e6 s does.
+    const auto config =
+        std::filesystem::temp_directory_path() / ("tidytruck-ads-never-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config) << R"({"packageId": "com.quillomar.tidytruck",
+        "privacy": {"scheme": "https", "host": "quillomar.example.com"},
+        "store": {"scheme": "https", "host": "play.example.com"},
+        "ads": {"nimbal": {"interstitial": {"seconds": 1e30}, "rewardedVideo": {"seconds": 1e300}},
+                "vistra": {"readySeconds": 1e30}}})";
+    {
+        HeadlessGame g(0, config.string());
+        menuThenRepair(g);
+        g.stepSeconds(60);
+        g.back();
+        const auto ads = g.dump()["ads"];
+        int loadedAnswers = 0, notLoadedAnswers = 0;
+        for (const auto& c : ads) {
+            loadedAnswers += c == "Nimbal.interstitial.isLoaded() -> true";
+            notLoadedAnswers += c == "Nimbal.interstitial.isLoaded() -> false";
+        }
+        EXPECT_EQ(loadedAnswers, 0);
+        EXPECT_EQ(notLoadedAnswers, 2);  // the repair start and its back
+        EXPECT_EQ(linesWith(0, "HandleRewardBasedVideoLoaded"), 0);
+        EXPECT_EQ(g.world().sceneIndex(), 0);
+    }
+    std::filesystem::remove(config);
+}
