@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     });
     cli.add_option("--monkey", o.monkey, "play randomly for this many simulated seconds, checking invariants")
         ->check(CLI::Range(0.0, 1e7));
+    cli.add_flag("--timing", o.timing, "print how long the start took, up to the first frame presented");
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     try {
         cli.parse(argc, argv);

@@ -81,6 +81,8 @@ void parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 int run(const RunOptions& o, const char* argv0) {
+    const auto started = std::chrono::steady_clock::now();
+    bool reportTiming = o.timing;
     engine::Log& log = engine::Log::instance();
     log.setEcho(false);
     if (!o.log.empty() && !log.openFile(o.log)) return fail("cannot write the log file " + o.log);
@@ -212,6 +214,14 @@ int run(const RunOptions& o, const char* argv0) {
                 afterFrame();
             }
             session->present();
+            if (reportTiming) {
+                // Counted from the run's start: the process's own start-up adds a few ms more.
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                std::printf("tidytruck: first frame presented after %.1f ms\n", ms);
+                std::fflush(stdout);
+                reportTiming = false;
+            }
         }
     }
     session->flush();

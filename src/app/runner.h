@@ -16,7 +16,8 @@ struct RunOptions {
     int recordEvery = 0;
     std::string size;
     bool fullscreen = false;
-    double monkey = 0;  ///< seconds of random play with invariant checks
+    double monkey = 0;    ///< seconds of random play with invariant checks
+    bool timing = false;  ///< print when the first frame was presented
 };
 
 /// Runs the game; returns the process exit code. Errors are one line on stderr.
