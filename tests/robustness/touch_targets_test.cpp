@@ -34,13 +34,10 @@ constexpr Device kTablet{"10-inch 4:3 tablet, 2048x1536 at 264 dpi", 2048, 1536,
 constexpr float kMinDp = 48;
 
 // Controls known to be smaller than 48 dp on the phone whose colliders cannot grow without
-// overlapping a neighbour's; their scenes' owners decide on the layout. Each is still
-// measured and listed.
+// overlapping a neighbour's: the rating stars stand 1.2 units apart, and 48 dp takes 1.23.
+// Their scene's owner decides on the layout. Each is still measured and listed.
 const std::set<std::pair<int, std::string>> kKnownSmall = {
-    {1, "cthing7"},  {1, "cthing8"},  {1, "cthing9"},  {1, "cthing10"},     {1, "cthing11"}, {1, "cthing12"},
-    {1, "cthing13"}, {1, "cthing14"}, {1, "cthing15"}, {1, "cthing16"},     {2, "part5"},    {2, "part13"},
-    {2, "part23"},   {2, "part10"},   {2, "part2"},    {2, "DialogButton"}, {2, "star1"},    {2, "star2"},
-    {2, "star3"},    {2, "star4"},    {2, "star5"},
+    {2, "star1"}, {2, "star2"}, {2, "star3"}, {2, "star4"}, {2, "star5"},
 };
 
 /// Density-independent pixels per world unit on `d` for the scene's camera.
