@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "app/script.h"
+#include "app/session.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -228,4 +230,38 @@ TEST(AdsNeverTest, ALoadTooLongToCountNeverCompletesInsteadOfAtOnce) {
         EXPECT_EQ(g.world().sceneIndex(), 0);
     }
     std::filesystem::remove(config);
+}
+
+TEST(AnalyticsFailureTest, AnEventsFileThatCannotBeWrittenWarnsOnceAndTheGamePlaysOn) {
+    // The events file beside the store is a directory: every append fails, as on a full or
+    // read-only disk (root writes anywhere, so permissions would prove nothing).
+    const auto dir = std::filesystem::temp_directory_path() / ("tidytruck-analytics-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "analytics.jsonl");
+    {
+        engine::Log::instance().clear();
+        engine::Log::instance().setEcho(false);
+        app::SessionOptions o;
+        o.assetRoot = HeadlessGame::shippedAssets();
+        o.prefsFile = (dir / "prefs.json").string();
+        app::Session s(o);
+        s.start(0);
+        auto play = [&](const std::string& script) {
+            app::ScriptPlayer player(app::parseScript(script, "test"));
+            while (player.beforeFrame(s)) s.step();
+        };
+        play("wait 9\ntap button1\nframes 1");
+        EXPECT_EQ(s.world().sceneIndex(), 1) << "the play button did not lead on";
+        s.world().loadScene(2);  // the repair scene reports its completion event
+        play("frames 2\nwait 3\ntap backButton\nframes 1");
+        EXPECT_EQ(s.world().sceneIndex(), 0);
+        const auto d = nlohmann::json::parse(s.dump());
+        EXPECT_EQ(d["analytics"].size(), 4u) << d["analytics"];  // kept in memory all the same
+        int warnings = 0;
+        for (const auto& e : engine::Log::instance().entries()) {
+            EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+            warnings += e.text.find("cannot append the event") != std::string::npos;
+        }
+        EXPECT_EQ(warnings, 1);
+    }
+    std::filesystem::remove_all(dir);
 }
