@@ -2,6 +2,8 @@
 // must load or be refused with a LoadError that names the file and a JSON path; nothing may
 // crash, hang or throw anything else.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,9 +13,12 @@
 #include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "app/monkey.h"
+#include "app/session.h"
 #include "engine/probe.h"
 #include "game/register_components.h"
 #include "platform/engine/errors.h"
@@ -302,6 +307,7 @@ struct SceneFile {
     fs::path file;
     std::string root;  // the asset root its sprites and sounds come from
     bool withProbe;
+    std::optional<std::size_t> buildIndex;  // a shipped scene's
 };
 
 std::vector<SceneFile> sceneFiles() {
@@ -309,9 +315,9 @@ std::vector<SceneFile> sceneFiles() {
     const fs::path src(TT_SOURCE_DIR);
     // Each shipped scene the build lists, as far as it exists yet.
     const json build = json::parse(slurp(src / "assets/scenes/build.json"));
-    for (const auto& name : build)
-        if (fs::exists(src / "assets/scenes" / name.get<std::string>()))
-            out.push_back({src / "assets/scenes" / name.get<std::string>(), (src / "assets").string(), false});
+    for (std::size_t i = 0; i < build.size(); ++i)
+        if (const fs::path f = src / "assets/scenes" / build[i].get<std::string>(); fs::exists(f))
+            out.push_back({f, (src / "assets").string(), false, i});
     for (const auto& area : fs::directory_iterator(src / "tests/fixtures")) {
         const fs::path scenes = area.path() / "scenes";
         if (!fs::is_directory(scenes)) continue;
@@ -319,22 +325,26 @@ std::vector<SceneFile> sceneFiles() {
         for (const auto& f : fs::directory_iterator(scenes))
             if (f.path().extension() == ".json" && f.path().filename() != "build.json") files.push_back(f.path());
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) out.push_back({f, area.path().string(), area.path().filename() == "engine"});
+        for (const auto& f : files)
+            out.push_back({f, area.path().string(), area.path().filename() == "engine", std::nullopt});
     }
     return out;
 }
 
 // How many bytes of mutants each file gets: the loader runs unoptimised here, and the big
 // shipped scenes would otherwise dominate. TT_MUTANT_SCALE multiplies it (make soak).
+double envScale() {
+    const char* env = std::getenv("TT_MUTANT_SCALE");
+    return env && *env ? std::atof(env) : 1.0;
+}
+
 double scaleFor(std::size_t fileBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr double kBytesPerFile = 6000;
 #else
     constexpr double kBytesPerFile = 20000;
 #endif
-    const char* env = std::getenv("TT_MUTANT_SCALE");
-    const double factor = env && *env ? std::atof(env) : 1.0;
-    return factor * std::min(1.0, kBytesPerFile / static_cast<double>(fileBytes));
+    return envScale() * std::min(1.0, kBytesPerFile / static_cast<double>(fileBytes));
 }
 
 struct FileResult {
@@ -342,11 +352,16 @@ struct FileResult {
     Tally tally;
     std::vector<std::string> faults;  // the first few
     int faultCount = 0;
+    bool shipped = false;
+    std::size_t buildIndex = 0;
+    std::vector<std::string> accepted;  // mutants built from the parsed file that loaded
 };
 
 FileResult mutateFile(const SceneFile& sf) {
     FileResult r;
     r.name = sf.file.filename().string();
+    r.shipped = sf.buildIndex.has_value();
+    r.buildIndex = sf.buildIndex.value_or(0);
     const std::string text = slurp(sf.file);
     Checker checker(sf.root, sf.withProbe);
     // The file as it stands must load, or its mutants would all fail at the same place.
@@ -358,25 +373,40 @@ FileResult mutateFile(const SceneFile& sf) {
         return r;
     }
     forEachMutant(text, fnv1a(r.name), scaleFor(text.size()), [&](const Mutant& m) {
+        const int loaded = r.tally.loaded;
         const std::string fault = checker.check(m, r.tally);
         if (!fault.empty() && ++r.faultCount <= 10) r.faults.push_back(m.kind + ": " + fault);
+        if (r.shipped && m.doc && fault.empty() && r.tally.loaded > loaded) r.accepted.push_back(m.text);
     });
     return r;
+}
+
+/// Every file's mutants, checked once per run of the tests (the files in parallel: each has its
+/// own world, registry and assets).
+const std::vector<FileResult>& mutationResults(double& seconds) {
+    static double s_seconds = 0;
+    static const std::vector<FileResult> s_results = [] {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::future<FileResult>> running;
+        for (const SceneFile& sf : sceneFiles()) running.push_back(std::async(std::launch::async, mutateFile, sf));
+        std::vector<FileResult> out;
+        for (auto& f : running) out.push_back(f.get());
+        s_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return out;
+    }();
+    seconds = s_seconds;
+    return s_results;
 }
 
 }  // namespace
 
 TEST(SceneMutation, EveryMutantLoadsOrIsRefusedWithTheFileAndAJsonPath) {
     engine::Log::instance().setEcho(false);
-    const auto files = sceneFiles();
-    ASSERT_FALSE(files.empty());
-    const auto started = std::chrono::steady_clock::now();
-    // The files are independent: each has its own world, registry and assets.
-    std::vector<std::future<FileResult>> running;
-    for (const SceneFile& sf : files) running.push_back(std::async(std::launch::async, mutateFile, sf));
+    double seconds = 0;
+    const auto& results = mutationResults(seconds);
+    ASSERT_FALSE(results.empty());
     int total = 0;
-    for (auto& f : running) {
-        const FileResult r = f.get();
+    for (const FileResult& r : results) {
         for (const std::string& fault : r.faults) ADD_FAILURE() << r.name << ", " << fault;
         EXPECT_EQ(r.faultCount, 0) << r.name;
         EXPECT_GT(r.tally.refused, r.tally.mutants / 2) << r.name << ": most mutants should be refused";
@@ -384,8 +414,7 @@ TEST(SceneMutation, EveryMutantLoadsOrIsRefusedWithTheFileAndAJsonPath) {
                   << " loaded, " << r.tally.refused << " refused\n";
         total += r.tally.mutants;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "[ mutants  ] " << total << " mutants of " << files.size() << " files in " << seconds << " s\n";
+    std::cout << "[ mutants  ] " << total << " mutants of " << results.size() << " files in " << seconds << " s\n";
 }
 
 struct DeepCase {
@@ -414,3 +443,53 @@ INSTANTIATE_TEST_SUITE_P(Places, DeepNesting,
                                          DeepCase{"component field", "/objects/2/components/0/size", '['},
                                          DeepCase{"string field", "/objects/2/components/2/method", '{'},
                                          DeepCase{"object list", "/objects/1/children", '['}));
+
+// A mutant the loader accepts is a scene the game must be able to run: every shipped scene's
+// accepted mutants (a sample of them) are loaded into a fresh game and played for two seconds
+// of random taps and drags.
+// Failed lookups are logged by the engine; a crash, a sanitizer report or an exception that
+// escapes the frame is a fault.
+TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
+    engine::Log::instance().setEcho(false);
+    double seconds = 0;
+    const auto& results = mutationResults(seconds);
+    const fs::path root = fs::temp_directory_path() / ("tt-mutant-assets-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+    const json build = json::parse(slurp(root / "scenes/build.json"));
+    const auto perScene = static_cast<std::size_t>(100 * envScale());
+    int played = 0;
+    for (const FileResult& r : results) {
+        if (!r.shipped || r.accepted.empty()) continue;
+        const fs::path file = root / "scenes" / build[r.buildIndex].get<std::string>();
+        const std::string original = slurp(file);
+        const std::size_t stride = std::max<std::size_t>(1, r.accepted.size() / std::max<std::size_t>(1, perScene));
+        for (std::size_t i = 0; i < r.accepted.size(); i += stride) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << r.accepted[i];
+            app::SessionOptions o;
+            o.assetRoot = root.string();
+            o.prefsFile = ":memory:";
+            try {
+                app::Session session(o);
+                session.start(static_cast<int>(r.buildIndex));
+                app::Monkey monkey(i);
+                for (int f = 0; f < 120; ++f) {
+                    try {
+                        monkey.beforeFrame(session);
+                    } catch (const engine::LookupError&) {
+                        // The monkey aims through the scene's camera, which a mutant may lack.
+                    }
+                    session.step();
+                }
+                ++played;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << r.name << ", accepted mutant " << i << ": " << e.what();
+            }
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    }
+    fs::remove_all(root);
+    std::cout << "[ mutants  ] " << played
+              << " accepted mutants of the shipped scenes played for 120 frames of random input\n";
+    EXPECT_GT(played, 0);
+}
