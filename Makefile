@@ -55,9 +55,11 @@ bench: release
 	done; \
 	[ $$found -eq 1 ] || echo "make bench: no benchmark binaries yet"
 
-# The long reliability runs under ASan: a thousand kills of a store writer, ten times the scene
-# mutants, and 20 seeds x 1 simulated hour of random play (scripts/soak-monkey).
-soak: asan
+# The long reliability runs: the recorded playthrough digests in the Release build (make test
+# checks them in Debug and ASan), then under ASan a thousand kills of a store writer, ten times
+# the scene mutants, and 20 seeds x 1 simulated hour of random play (scripts/soak-monkey).
+soak: asan release
+	build/release/tests/reliability_tests --gtest_filter='Replay.*:Determinism.*'
 	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/tests/reliability_tests
 	rm -f out/soak/failed-seeds.txt
