@@ -150,11 +150,11 @@ TEST(AllocationCycleTest, WithTheSdlFrontEndNeitherHeapGrowsAcrossCycles) {
         highest = std::max(highest, now.ours);
         sdlHighest = std::max(sdlHighest, now.sdl);
     }
-    // Our count at a cycle's end includes the particle bursts still in flight, whose number
-    // follows the front end's random lifetimes: a few blocks either way, never a trend (a
-    // block lost per cycle would spread it by 12). SDL's renderer keeps a pool of draw
-    // commands as large as the busiest frame so far, which may rise by a few entries when a
-    // frame draws more bursts than any before; a texture lost per cycle would add 36 or more.
+    // Our count at a cycle's end varies by a few blocks with what the front end has in flight
+    // (particle bursts of random lifetimes), never with a trend: a block lost per cycle would
+    // spread it by 12. SDL's renderer keeps a pool of draw commands as large as the busiest
+    // frame so far, which may rise by a few entries when a frame draws more than any before;
+    // a texture lost per cycle (several SDL allocations each) would pass 32 within 12 cycles.
     EXPECT_LE(highest - lowest, 8);
     EXPECT_LE(sdlHighest - warm.sdl, 32);
 }
