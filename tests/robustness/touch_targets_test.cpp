@@ -33,12 +33,9 @@ constexpr Device kPhone{"5-inch 16:9 phone, 1920x1080 at 440 dpi", 1920, 1080, 4
 constexpr Device kTablet{"10-inch 4:3 tablet, 2048x1536 at 264 dpi", 2048, 1536, 264};
 constexpr float kMinDp = 48;
 
-// Controls known to be smaller than 48 dp on the phone whose colliders cannot grow without
-// overlapping a neighbour's: the rating stars stand 1.2 units apart, and 48 dp takes 1.23.
-// Their scene's owner decides on the layout. Each is still measured and listed.
-const std::set<std::pair<int, std::string>> kKnownSmall = {
-    {2, "star1"}, {2, "star2"}, {2, "star3"}, {2, "star4"}, {2, "star5"},
-};
+// Controls allowed to be smaller than 48 dp on the phone (none: keep it that way). Each is
+// still measured and listed.
+const std::set<std::pair<int, std::string>> kKnownSmall = {};
 
 /// Density-independent pixels per world unit on `d` for the scene's camera.
 float dpPerUnit(const engine::World& w, const Device& d) {
