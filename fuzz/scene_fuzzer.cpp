@@ -1,12 +1,22 @@
 // Feeds arbitrary bytes to the scene-file loader as a scene over the shipped assets. A file
-// must load or be refused with a LoadError that names it and a JSON path; anything else
-// (another exception, a crash, a sanitizer report) is a finding.
+// must load or be refused with a LoadError that names it and a JSON path. A file that loads
+// is then played as the first scene of a fresh game for a second of random taps and drags.
+// Anything else (another exception, a crash, a sanitizer report) is a finding.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/monkey.h"
+#include "app/session.h"
 #include "game/register_components.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/log.h"
@@ -20,19 +30,65 @@ namespace {
 
 constexpr const char* kPath = "scenes/fuzz.json";
 
-struct Setup {
-    OverlayAssets assets;
-    engine::ComponentRegistry registry;
+namespace fs = std::filesystem;
 
-    Setup() : assets(root()) {
+std::string assetRoot() {
+    const char* env = std::getenv("TT_ASSETS");
+    return env && *env ? env : TT_SOURCE_DIR "/assets";
+}
+
+// A copy of the assets whose first scene is replaced by each input that loads. libFuzzer may
+// leave without running exit handlers, so each run clears the copies of runs that are gone.
+fs::path playground() {
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const std::string prefix = "tt-scene-fuzz-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(base, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const long pid = std::atol(name.c_str() + prefix.size());
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+    const fs::path dir = base / (prefix + std::to_string(::getpid()));
+    fs::remove_all(dir, ec);
+    fs::copy(assetRoot(), dir, fs::copy_options::recursive);
+    return dir;
+}
+
+struct Setup {
+    OverlayAssets assets{assetRoot()};
+    engine::ComponentRegistry registry;
+    fs::path root = playground();
+    fs::path firstScene;
+
+    Setup() {
         engine::Log::instance().setEcho(false);
         game::registerComponents(registry);
-    }
-    static std::string root() {
-        const char* env = std::getenv("TT_ASSETS");
-        return env && *env ? env : TT_SOURCE_DIR "/assets";
+        const auto text = assets.read("scenes/build.json");
+        const std::size_t a = text ? text->find('"') : std::string::npos;
+        const std::size_t b = a == std::string::npos ? a : text->find('"', a + 1);
+        if (b == std::string::npos) std::abort();
+        firstScene = root / "scenes" / text->substr(a + 1, b - a - 1);
     }
 };
+
+void play(const Setup& s, const std::string& scene, std::uint64_t seed) {
+    std::ofstream(s.firstScene, std::ios::binary | std::ios::trunc) << scene;
+    app::SessionOptions o;
+    o.assetRoot = s.root.string();
+    o.prefsFile = ":memory:";
+    app::Session session(o);
+    session.start(0);
+    app::Monkey monkey(seed);
+    for (int f = 0; f < 60; ++f) {
+        try {
+            monkey.beforeFrame(session);
+        } catch (const engine::LookupError&) {
+            // The monkey aims through the scene's camera, which the input may lack.
+        }
+        session.step();
+    }
+}
 
 }  // namespace
 
@@ -41,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.assets.put(kPath, std::string(reinterpret_cast<const char*>(data), size));
     engine::World world(s.assets);
     try {
-        const engine::LoadedScene scene = engine::readScene(world, s.registry, kPath);
+        engine::readScene(world, s.registry, kPath);
     } catch (const engine::LoadError& e) {
         const std::string msg = e.what();
         const std::string head = std::string(kPath) + ": $";
@@ -49,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "a refusal that names no file and JSON path: %s\n", msg.c_str());
             std::abort();
         }
+        engine::Log::instance().clear();
+        return 0;
     }
+    play(s, std::string(reinterpret_cast<const char*>(data), size), size);
     engine::Log::instance().clear();
     return 0;
 }
