@@ -1,6 +1,8 @@
 // The same script and seed must play the same game: the world's digest agrees at every frame
 // across runs, and the playthrough's digests match the sequence kept in the repository.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,7 +43,7 @@ PlayedRun play(const std::string& script, std::uint64_t seed) {
     o.seed = seed;
     app::Session session(o);
     session.start(0);
-    const fs::path out = fs::temp_directory_path() / "tt-determinism";
+    const fs::path out = fs::temp_directory_path() / ("tt-determinism-" + std::to_string(::getpid()));
     fs::create_directories(out);
     app::ScriptPlayer player(app::parseScript(slurp(fs::path(TT_SOURCE_DIR) / "assets/scripts" / script), script),
                              out.string());
@@ -51,6 +53,7 @@ PlayedRun play(const std::string& script, std::uint64_t seed) {
         r.digests.push_back(worldDigest(session.world()));
     }
     r.dump = session.dump();
+    fs::remove_all(out);
     return r;
 }
 
