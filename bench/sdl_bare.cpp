@@ -3,7 +3,10 @@
 // renderer offscreen, and (with --record) writes every frame as a PNG, as the headless
 // runner does. Compare whole-process times; see BENCHMARKS.md.
 //
-//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR]
+//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR] [--window 1]
+//
+// --window 1 draws into a real, visible window (under Xvfb for the memory comparison) with
+// the software renderer, presenting every frame, instead of offscreen.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,6 +23,7 @@ int main(int argc, char** argv) {
     int frames = 600, quads = 40, width = 1280, height = 720;
     double pixels = 30000;
     std::string record;
+    bool windowed = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--frames")
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
             pixels = std::atof(v.c_str());
         else if (k == "--record")
             record = v;
+        else if (k == "--window")
+            windowed = v == "1";
         else if (k == "--size")
             std::sscanf(v.c_str(), "%dx%d", &width, &height);
         else {
@@ -37,12 +43,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!windowed) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "sdl_bare: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "sdl_bare: %s\n", SDL_GetError());
@@ -83,6 +89,11 @@ int main(int argc, char** argv) {
             SDL_SetTextureAlphaMod(t, 255);
             const SDL_FRect dst{x, y, static_cast<float>(side), static_cast<float>(side)};
             SDL_RenderCopyF(renderer, t, nullptr, &dst);
+        }
+        if (windowed) {
+            SDL_PumpEvents();
+            SDL_RenderPresent(renderer);
+            continue;
         }
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
         if (!record.empty()) {
