@@ -1,0 +1,159 @@
+// What a power cut would see: the order in which the store syncs and renames, and what it does
+// when a sync fails. fsync and rename are wrapped for the whole test binary; the wrappers only
+// record (and fail on request) while a test switches them on.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/services/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SyncLog {
+    bool on = false;
+    std::vector<std::string> calls;  // "fsync PATH", "rename FROM TO"
+    std::string failSyncOf;          // fsync of this path fails with EIO
+};
+
+SyncLog& syncLog() {
+    static SyncLog log;
+    return log;
+}
+
+std::string pathOf(int fd) {
+    char buf[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("?");
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    SyncLog& log = syncLog();
+    if (log.on) {
+        const std::string path = pathOf(fd);
+        log.calls.push_back("fsync " + path);
+        if (path == log.failSyncOf) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    SyncLog& log = syncLog();
+    if (log.on) log.calls.push_back(std::string("rename ") + from + " " + to);
+    return real(from, to);
+}
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StoreSync : public testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::instance().setEcho(false);
+        std::string tmpl = (fs::temp_directory_path() / "tt-sync-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        m_dir = fs::canonical(tmpl);
+        m_file = (m_dir / "prefs.json").string();
+        m_tmp = m_file + ".tmp." + std::to_string(::getpid());
+        services::FileStore(m_file).setInt("isRated", 0);
+        engine::Log::instance().clear();
+    }
+    void TearDown() override {
+        syncLog() = {};
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    static std::size_t indexOf(const std::vector<std::string>& calls, const std::string& call) {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == call) return i;
+        return calls.size();
+    }
+    std::size_t warnings() const {
+        std::size_t n = 0;
+        for (const auto& e : engine::Log::instance().entries()) n += e.level == engine::LogLevel::Warning;
+        return n;
+    }
+
+    fs::path m_dir;
+    std::string m_file, m_tmp;
+};
+
+}  // namespace
+
+// The new file's data is on disk before the rename makes it the store, and the rename itself
+// is made lasting by syncing the folder.
+TEST_F(StoreSync, SyncsTheNewFileThenRenamesThenSyncsTheFolder) {
+    services::FileStore store(m_file);
+    syncLog().on = true;
+    store.setInt("isRated", 1);
+    syncLog().on = false;
+    const auto& calls = syncLog().calls;
+    const std::size_t syncFile = indexOf(calls, "fsync " + m_tmp);
+    const std::size_t rename = indexOf(calls, "rename " + m_tmp + " " + m_file);
+    const std::size_t syncDir = indexOf(calls, "fsync " + m_dir.string());
+    ASSERT_LT(syncFile, calls.size()) << "the new file is never synced";
+    ASSERT_LT(rename, calls.size()) << "the new file is never renamed over the old";
+    ASSERT_LT(syncDir, calls.size()) << "the folder is never synced";
+    EXPECT_LT(syncFile, rename);
+    EXPECT_LT(rename, syncDir);
+}
+
+// A failed fsync is a failed save, not something to retry into a false success: the old file
+// stays, the value stays in memory and unsaved, and the next save writes it.
+TEST_F(StoreSync, AFailedSyncOfTheNewFileIsAFailedSave) {
+    const std::string before = slurp(m_file);
+    services::FileStore store(m_file);
+    syncLog().on = true;
+    syncLog().failSyncOf = m_tmp;
+    store.setInt("isRated", 1);
+    EXPECT_EQ(store.getInt("isRated"), 1);
+    EXPECT_TRUE(store.unsaved());
+    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_FALSE(fs::exists(m_tmp));
+    EXPECT_EQ(warnings(), 1u);
+    syncLog().failSyncOf.clear();
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.unsaved());
+    EXPECT_EQ(services::FileStore(m_file).getInt("isRated"), 1);
+}
+
+// The rename has happened but may not last: the store says the value is unsaved and syncs again.
+TEST_F(StoreSync, AFailedSyncOfTheFolderIsTriedAgain) {
+    services::FileStore store(m_file);
+    syncLog().on = true;
+    syncLog().failSyncOf = m_dir.string();
+    store.setInt("isRated", 1);
+    EXPECT_TRUE(store.unsaved());
+    EXPECT_EQ(warnings(), 1u);
+    syncLog().failSyncOf.clear();
+    syncLog().calls.clear();
+    EXPECT_TRUE(store.flush());
+    EXPECT_LT(indexOf(syncLog().calls, "fsync " + m_dir.string()), syncLog().calls.size());
+    EXPECT_EQ(services::FileStore(m_file).getInt("isRated"), 1);
+}
