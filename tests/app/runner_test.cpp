@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -51,7 +51,8 @@ TEST(Runner, AScriptRunWritesTheStateDumpAndTheLog) {
     EXPECT_EQ(d["scene"], 0);
     EXPECT_EQ(d["frame"], 30 + 2 + 10);
     EXPECT_NEAR(d["time"].get<double>(), 42.0 / 60, 1e-9);
-    for (const char* key : {"objects", "log", "analytics", "ads", "links", "prefs"}) EXPECT_TRUE(d.contains(key)) << key;
+    for (const char* key : {"objects", "log", "analytics", "ads", "links", "prefs"})
+        EXPECT_TRUE(d.contains(key)) << key;
     const auto& button = d["objects"][2];
     EXPECT_EQ(button["name"], "button");
     EXPECT_EQ(button["button"], true);
