@@ -224,19 +224,26 @@ bool pathLeadsInto(const json& doc, const std::string& path, std::string& why) {
     const json* at = &doc;
     std::size_t i = 1;
     while (i < path.size()) {
-        bool last = false;
         if (path[i] == '.') {
-            const std::size_t end = path.find_first_of(".[", i + 1);
-            const std::string key = path.substr(i + 1, end == std::string::npos ? end : end - i - 1);
-            i = end == std::string::npos ? path.size() : end;
-            last = i == path.size();
-            if (!at->is_object()) return why = "\"." + key + "\" taken on a non-object", false;
-            const auto it = at->find(key);
-            if (it == at->end()) {
-                if (last) return true;
-                return why = "no key \"" + key + "\"", false;
+            if (!at->is_object()) return why = "a key taken on a non-object at " + path.substr(0, i), false;
+            // The longest key of the object that the path continues with (keys may hold dots).
+            const json* next = nullptr;
+            std::size_t keyLength = 0;
+            for (const auto& [k, v] : at->items()) {
+                const std::size_t after = i + 1 + k.size();
+                if (k.size() >= keyLength && path.compare(i + 1, k.size(), k) == 0 &&
+                    (after == path.size() || path[after] == '.' || path[after] == '[')) {
+                    next = &v;
+                    keyLength = k.size();
+                }
             }
-            at = &*it;
+            if (!next) {
+                // Only the last step may name a missing key (a required key that is absent).
+                if (path.find_first_of(".[", i + 1) == std::string::npos) return true;
+                return why = "no key at " + path.substr(0, i + 1), false;
+            }
+            at = next;
+            i += 1 + keyLength;
         } else if (path[i] == '[') {
             const std::size_t end = path.find(']', i);
             if (end == std::string::npos) return why = "unclosed index", false;
@@ -253,7 +260,6 @@ bool pathLeadsInto(const json& doc, const std::string& path, std::string& why) {
 
 struct Tally {
     int mutants = 0, loaded = 0, refused = 0;
-    std::map<std::string, int> refusedByKind;
 };
 
 class Checker {
@@ -278,7 +284,6 @@ public:
             return {};
         } catch (const engine::LoadError& e) {
             ++tally.refused;
-            ++tally.refusedByKind[m.kind];
             return checkMessage(m, e.what());
         } catch (const std::exception& e) {
             return std::string("threw something else than LoadError: ") + e.what();
