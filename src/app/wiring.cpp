@@ -57,11 +57,12 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engi
     }
     // Analytics events go beside the store's file, in the user data folder by default.
     std::string dataDir;
-    if (options.prefsFile.empty())
+    if (options.prefsFile.empty()) {
         dataDir = services::userDataDir();
-    else if (options.prefsFile != ":memory:")
-        dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
-    if (dataDir.empty() && options.prefsFile != ":memory:" && !options.prefsFile.empty()) dataDir = ".";
+    } else if (options.prefsFile != ":memory:") {
+        // A bare file name lies in the working directory.
+        dataDir = std::filesystem::absolute(options.prefsFile).parent_path().string();
+    }
     p.analytics = std::make_unique<services::LocalAnalytics>(services::analyticsFileIn(dataDir));
     p.ads = std::make_unique<services::LocalAdNetworks>(
         services::parseAdsObject(p.config.adsJson,

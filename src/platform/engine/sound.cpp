@@ -25,7 +25,7 @@ double number(std::string_view file, int line, std::string_view key, const std::
     double out = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
     if (ec != std::errc{} || ptr != value.data() + value.size() || !std::isfinite(out) || out < 0 || out > 100000)
-        fail(file, line, "\"" + std::string(key) + "\" needs a number from 0 to 100000, got \"" + value + "\"");
+        fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 100000, got \"" + value + "\"");
     return out;
 }
 
