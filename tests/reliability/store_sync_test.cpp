@@ -1,6 +1,6 @@
-// What a power cut would see: the order in which the store syncs and renames, and what it does
-// when a sync fails. fsync and rename are wrapped for the whole test binary; the wrappers only
-// record (and fail on request) while a test switches them on.
+// What the store does when a sync fails (the order of its syncs is checked in the services
+// tests). fsync is wrapped for the whole test binary; the wrapper only records (and fails on
+// request) while a test switches it on.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 struct SyncLog {
     bool on = false;
-    std::vector<std::string> calls;  // "fsync PATH", "rename FROM TO"
+    std::vector<std::string> calls;  // "fsync PATH"
     std::string failSyncOf;          // fsync of this path fails with EIO
 };
 
@@ -54,13 +54,6 @@ extern "C" int fsync(int fd) {
         }
     }
     return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) {
-    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    SyncLog& log = syncLog();
-    if (log.on) log.calls.push_back(std::string("rename ") + from + " " + to);
-    return real(from, to);
 }
 
 namespace {
@@ -105,24 +98,6 @@ protected:
 };
 
 }  // namespace
-
-// The new file's data is on disk before the rename makes it the store, and the rename itself
-// is made lasting by syncing the folder.
-TEST_F(StoreSync, SyncsTheNewFileThenRenamesThenSyncsTheFolder) {
-    services::FileStore store(m_file);
-    syncLog().on = true;
-    store.setInt("isRated", 1);
-    syncLog().on = false;
-    const auto& calls = syncLog().calls;
-    const std::size_t syncFile = indexOf(calls, "fsync " + m_tmp);
-    const std::size_t rename = indexOf(calls, "rename " + m_tmp + " " + m_file);
-    const std::size_t syncDir = indexOf(calls, "fsync " + m_dir.string());
-    ASSERT_LT(syncFile, calls.size()) << "the new file is never synced";
-    ASSERT_LT(rename, calls.size()) << "the new file is never renamed over the old";
-    ASSERT_LT(syncDir, calls.size()) << "the folder is never synced";
-    EXPECT_LT(syncFile, rename);
-    EXPECT_LT(rename, syncDir);
-}
 
 // A failed fsync is a failed save, not something to retry into a false success: the old file
 // stays, the value stays in memory and unsaved, and the next save writes it.
