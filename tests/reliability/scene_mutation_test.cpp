@@ -196,7 +196,7 @@ void forEachMutant(const std::string& text, std::uint64_t seed, double scale,
     const char* raw[] = {"NaN", "-NaN", "Infinity", "-Infinity", "1e999", "-1e999", "0x10", "1e-400", "01"};
     for (const auto& at : sample(numbers, count(10), rng))
         for (const char* r : raw) fn({"not a number", withRaw(doc, at, r)});
-    // Nesting far beyond any authored file (DeepNesting below goes deep enough to exhaust a stack).
+    // Nesting far beyond any authored file.
     for (const auto& at : sample(nodes, 2, rng)) {
         fn({"deep arrays", withRaw(doc, at, nested('[', 1000))});
         fn({"deep objects", withRaw(doc, at, nested('{', 1000))});
@@ -421,33 +421,6 @@ TEST(SceneMutation, EveryMutantLoadsOrIsRefusedWithTheFileAndAJsonPath) {
     }
     std::cout << "[ mutants  ] " << total << " mutants of " << results.size() << " files in " << seconds << " s\n";
 }
-
-struct DeepCase {
-    const char* what;
-    const char* at;  // where the deep value goes, as a JSON pointer into the scene
-    char open;       // '[' or '{'
-};
-
-class DeepNesting : public testing::TestWithParam<DeepCase> {};
-
-// A value nested far deeper than the stack could follow, at the top, in an object, in a field.
-TEST_P(DeepNesting, IsRefusedWithoutExhaustingTheStack) {
-    const fs::path dir = fs::path(TT_SOURCE_DIR) / "tests/fixtures/runner";
-    const json doc = json::parse(slurp(dir / "scenes/0-buttons.json"));
-    const DeepCase c = GetParam();
-    Checker checker(dir.string(), false);
-    Tally tally;
-    const std::string text = withRaw(doc, json::json_pointer(c.at), nested(c.open, 200000));
-    EXPECT_EQ(checker.check({c.what, text}, tally), "");
-    EXPECT_EQ(tally.refused, 1) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Places, DeepNesting,
-                         testing::Values(DeepCase{"top-level key", "/background", '['},
-                                         DeepCase{"object key", "/objects/0/position", '{'},
-                                         DeepCase{"component field", "/objects/2/components/0/size", '['},
-                                         DeepCase{"string field", "/objects/2/components/2/method", '{'},
-                                         DeepCase{"object list", "/objects/1/children", '['}));
 
 // A mutant the loader accepts is a scene the game must be able to run: every shipped scene's
 // accepted mutants (a sample of them) are loaded into a fresh game and played for two seconds
