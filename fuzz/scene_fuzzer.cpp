@@ -25,6 +25,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "reliability/overlay_assets.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -40,17 +41,7 @@ std::string assetRoot() {
 // A copy of the assets whose first scene is replaced by each input that loads. libFuzzer may
 // leave without running exit handlers, so each run clears the copies of runs that are gone.
 fs::path playground() {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const std::string prefix = "tt-scene-fuzz-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(base, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const long pid = std::atol(name.c_str() + prefix.size());
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
-    }
-    const fs::path dir = base / (prefix + std::to_string(::getpid()));
-    fs::remove_all(dir, ec);
+    const fs::path dir = freshScratchDir("tt-scene-fuzz-");
     fs::copy(assetRoot(), dir, fs::copy_options::recursive);
     return dir;
 }

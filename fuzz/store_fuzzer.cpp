@@ -17,6 +17,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/store.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ std::string slurp(const fs::path& p) {
 // A scratch folder in memory when there is one: every set syncs the file. libFuzzer may leave
 // without running exit handlers, so each run clears the folders of runs that are gone.
 fs::path scratch() {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const std::string prefix = "tt-store-fuzz-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(base, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const long pid = std::atol(name.c_str() + prefix.size());
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
-    }
-    const fs::path dir = base / (prefix + std::to_string(::getpid()));
+    const fs::path dir = freshScratchDir("tt-store-fuzz-");
     fs::create_directories(dir);
     return dir;
 }

@@ -87,7 +87,6 @@ private:
     void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
 
-    const engine::Assets& m_assets;
     bool m_offscreen;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -118,7 +117,7 @@ private:
 };
 
 SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
-    : m_assets(assets), m_offscreen(o.offscreen) {
+    : m_offscreen(o.offscreen) {
     // One input path: the mouse becomes a finger, and fingers never turn into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
