@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -81,7 +82,18 @@ engine::Vector2 Session::colliderCentre(const engine::GameObject& o) const {
 
 namespace {
 
-json vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
+/// A float as the shortest decimal that reads back as the same float: the dump shows 0.3,
+/// not 0.30000001192092896 (the float widened to a double).
+double shortest(float f) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    if (ec != std::errc{}) return f;
+    double d = f;
+    std::from_chars(buf, end, d);
+    return d;
+}
+
+json vec(const engine::Vector3& v) { return json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
 
 json describe(const engine::GameObject& o) {
     json j;
@@ -99,10 +111,11 @@ json describe(const engine::GameObject& o) {
         comps.push_back(std::string(c->typeName()));
         if (const auto* r = dynamic_cast<const engine::Renderer*>(c.get())) {
             if (!j.contains("tint")) {
-                j["tint"] = json::array({r->color.r, r->color.g, r->color.b, r->color.a});
+                j["tint"] = json::array(
+                    {shortest(r->color.r), shortest(r->color.g), shortest(r->color.b), shortest(r->color.a)});
                 j["sortingOrder"] = r->sortingOrder;
                 const engine::Bounds b = r->bounds();
-                j["bounds"] = json::array({b.min.x, b.min.y, b.max.x, b.max.y});
+                j["bounds"] = json::array({shortest(b.min.x), shortest(b.min.y), shortest(b.max.x), shortest(b.max.y)});
             }
         }
         if (const auto* b = dynamic_cast<const toolkit::Button*>(c.get())) j["button"] = b->enabled;
