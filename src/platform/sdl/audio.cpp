@@ -27,7 +27,9 @@ AudioPlayer::AudioPlayer(const engine::Assets& assets, bool enabled) : m_assets(
         engine::log::warning(std::string("AUDIO: [device] cannot start audio, running silent: ") + SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(kSynthRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Mono: every clip is synthesised mono, and a stereo device would hold each chunk twice
+    // (about 7 MiB more for the menu's two music clips). SDL spreads it over the speakers.
+    if (Mix_OpenAudio(kSynthRate, AUDIO_S16SYS, 1, 1024) != 0) {
         engine::log::warning(std::string("AUDIO: [device] cannot open, running silent: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
