@@ -60,12 +60,6 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 int fail(const std::string& why) {
     std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
     return 1;
@@ -167,7 +161,7 @@ int run(const RunOptions& o, const char* argv0) {
                 std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
                              static_cast<unsigned long long>(o.seed), static_cast<long long>(world.frame()),
                              broken.c_str());
-                if (!o.dump.empty()) writeFile(o.dump, session->dump());
+                if (!o.dump.empty()) session->writeDump(o.dump);
                 return 3;
             }
             if (world.quitRequested()) world.loadScene(0), world.clearQuit();
@@ -225,7 +219,7 @@ int run(const RunOptions& o, const char* argv0) {
         }
     }
     session->flush();
-    if (!o.dump.empty() && !writeFile(o.dump, session->dump())) return fail("cannot write the dump " + o.dump);
+    if (!o.dump.empty() && !session->writeDump(o.dump)) return fail("cannot write the dump " + o.dump);
     if (!o.record.empty() && o.headless) std::printf("tidytruck: pictures in %s\n", o.record.c_str());
     (void)recorded;
     return 0;

@@ -25,11 +25,7 @@ namespace app {
 
 using nlohmann::json;
 
-struct Session::Impl {
-    std::unique_ptr<Wiring> wiring;
-};
-
-Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>()) {
+Session::Session(const SessionOptions& options) {
     game::startFreshRun();
     // Through SDL_RWops, as an Android build reads its package (SDL needs no init for files).
     m_assets = sdl::makeSdlAssets(options.assetRoot);
@@ -39,13 +35,11 @@ Session::Session(const SessionOptions& options) : m_impl(std::make_unique<Impl>(
     m_world = std::make_unique<engine::World>(*m_assets, m_scenes.get());
     m_world->seed(options.seed);
     m_world->setScreenSize(options.width, options.height);
-    m_impl->wiring = std::make_unique<Wiring>(*m_assets, options, *m_world);
+    m_wiring = std::make_unique<Wiring>(*m_assets, options, *m_world);
 }
 
-Session::~Session() {
-    // The world's components may call services while they go: end the world first.
-    m_world.reset();
-}
+// Members go in reverse order: the world first, the services (m_wiring) last.
+Session::~Session() = default;
 
 void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
 
@@ -61,9 +55,9 @@ void Session::present() {
     m_effects.clear();
 }
 
-void Session::flush() { m_impl->wiring->flush(); }
+void Session::flush() { m_wiring->flush(); }
 
-void Session::openLinksInTheSystem() { m_impl->wiring->openLinksInTheSystem(); }
+void Session::openLinksInTheSystem() { m_wiring->openLinksInTheSystem(); }
 
 engine::Vector2 Session::worldToScreen(const engine::Vector2& w) const {
     return m_world->mainCamera().worldToScreen({w.x, w.y, 0}, m_world->screenSize());
@@ -155,8 +149,14 @@ std::string Session::dump() const {
     for (const auto& e : engine::Log::instance().entries())
         log.push_back({{"level", std::string(engine::levelName(e.level))}, {"text", e.text}});
     d["log"] = std::move(log);
-    m_impl->wiring->describe(d);
+    m_wiring->describe(d);
     return d.dump(2);
+}
+
+bool Session::writeDump(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << dump();
+    return static_cast<bool>(out);
 }
 
 // --- scripts --------------------------------------------------------------------------------
@@ -173,12 +173,6 @@ namespace {
 
 void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world) {
     s.world().queuePointer({kind, s.worldToScreen(world)});
-}
-
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -218,7 +212,7 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
             }
             case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
             case K::Dump:
-                if (!writeFile(resolve(c.file), s.dump())) engine::log::error(where + "cannot write " + c.file);
+                if (!s.writeDump(resolve(c.file))) engine::log::error(where + "cannot write " + c.file);
                 return false;
             case K::Screenshot:
                 if (!s.frontEnd()) {

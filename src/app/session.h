@@ -22,6 +22,8 @@ struct SceneLibrary;
 
 namespace app {
 
+class Wiring;
+
 struct SessionOptions {
     std::string assetRoot;   ///< directory of the assets
     std::string prefsFile;   ///< "" = the user data folder; ":memory:" = not persisted
@@ -64,11 +66,12 @@ public:
 
     /// The state dump as JSON text.
     std::string dump() const;
-
-    struct Impl;
+    /// Writes the state dump to `path`; false when the file cannot be written.
+    bool writeDump(const std::string& path) const;
 
 private:
-    std::unique_ptr<Impl> m_impl;
+    // The services outlive the world (its components may call them as they go).
+    std::unique_ptr<Wiring> m_wiring;
     std::unique_ptr<engine::Assets> m_assets;
     std::unique_ptr<engine::ComponentRegistry> m_registry;
     std::unique_ptr<engine::SceneLibrary> m_scenes;
