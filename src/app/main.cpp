@@ -1,12 +1,7 @@
 // tidytruck: the game in a window, or headless in simulated time for tests, scripts and demos.
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "app/runner.h"
 
@@ -31,11 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--record-every", o.recordEvery, "also record every N frames")->check(CLI::Range(1, 1000000));
     cli.add_option("--size", o.size, "window or recording size, WxH")->check([](const std::string& s) {
         int w = 0, h = 0;
-        char x = 0;
-        std::istringstream in(s);
-        if (!(in >> w >> x >> h) || x != 'x' || w < 64 || h < 64 || w > 8192 || h > 8192 || !in.eof())
-            return std::string("expected WxH, e.g. 1280x720");
-        return std::string();
+        return app::parseSize(s, w, h) ? std::string()
+                                       : std::string("expected WxH from 64x64 to 8192x8192, e.g. 1280x720");
     });
     cli.add_option("--monkey", o.monkey, "play randomly for this many simulated seconds, checking invariants")
         ->check(CLI::Range(0.0, 1e7));

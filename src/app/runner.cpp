@@ -65,14 +65,17 @@ int fail(const std::string& why) {
     return 1;
 }
 
-void parseSize(const std::string& s, int& w, int& h) {
-    if (s.empty()) return;
-    char x = 0;
-    std::istringstream in(s);
-    in >> w >> x >> h;
-}
-
 }  // namespace
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0;
+    std::istringstream in(text);
+    if (!(in >> w >> x >> h) || x != 'x' || !in.eof() || w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 int run(const RunOptions& o, const char* argv0) {
     const auto started = std::chrono::steady_clock::now();
@@ -99,7 +102,7 @@ int run(const RunOptions& o, const char* argv0) {
     so.configFile = o.config;
     so.seed = o.seed;
     so.windowed = !o.headless;
-    parseSize(o.size, so.width, so.height);
+    if (!o.size.empty()) parseSize(o.size, so.width, so.height);
 
     std::unique_ptr<Session> session;
     try {
@@ -129,15 +132,17 @@ int run(const RunOptions& o, const char* argv0) {
     const long long extraFrames =
         o.frames > 0 ? o.frames : static_cast<long long>(std::ceil(o.seconds * engine::kFramesPerSecond - 1e-6));
     long long extraRun = 0;
-    long long recorded = 0;
     auto afterFrame = [&] {
-        if (!frontEnd) return;
-        if (o.recordEvery > 0 && world.frame() % o.recordEvery == 0) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(world.frame()));
-            frontEnd->screenshot(world, o.record + name);
-            ++recorded;
-        }
+        if (!frontEnd || o.recordEvery <= 0 || world.frame() % o.recordEvery != 0) return;
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(world.frame()));
+        frontEnd->screenshot(world, o.record + name);
+    };
+    // A headless frame: run it, draw it when recording, take its picture when one is due.
+    auto headlessFrame = [&] {
+        session->step();
+        session->present();
+        afterFrame();
     };
     // One frame of the run: the script's input for it, or one of the extra frames after it.
     auto nextFrame = [&]() -> bool {
@@ -152,9 +157,7 @@ int run(const RunOptions& o, const char* argv0) {
         bool seen[3] = {false, false, false};
         for (long long f = 0; f < frames; ++f) {
             monkey.beforeFrame(*session);
-            session->step();
-            if (frontEnd) session->present();
-            afterFrame();
+            headlessFrame();
             if (world.sceneIndex() >= 0 && world.sceneIndex() < 3) seen[world.sceneIndex()] = true;
             const std::string broken = monkey.check(*session);
             if (!broken.empty()) {
@@ -175,11 +178,7 @@ int run(const RunOptions& o, const char* argv0) {
                     static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), seen[0] ? "0" : "",
                     seen[1] ? "1" : "", seen[2] ? "2" : "", monkey.backgroundTrips());
     } else if (o.headless) {
-        while (!world.quitRequested() && nextFrame()) {
-            session->step();
-            if (frontEnd) session->present();
-            afterFrame();
-        }
+        while (!world.quitRequested() && nextFrame()) headlessFrame();
     } else {
         // Fixed simulation steps of 1/60 s, drawing at the display's rate.
         using clock = std::chrono::steady_clock;
@@ -221,7 +220,6 @@ int run(const RunOptions& o, const char* argv0) {
     session->flush();
     if (!o.dump.empty() && !session->writeDump(o.dump)) return fail("cannot write the dump " + o.dump);
     if (!o.record.empty() && o.headless) std::printf("tidytruck: pictures in %s\n", o.record.c_str());
-    (void)recorded;
     return 0;
 }
 
