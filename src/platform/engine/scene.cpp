@@ -319,21 +319,24 @@ void checkNesting(std::string_view text, std::string_view path) {
     }
 }
 
-}  // namespace
-
-LoadedScene readScene(World& world, const ComponentRegistry& registry, std::string_view path) {
-    const auto text = world.assets().read(path);
+/// Reads and parses the JSON file `path` of the assets; every failure is a LoadError naming it.
+json readJson(const Assets& assets, std::string_view path) {
+    const auto text = assets.read(path);
     if (!text) throw LoadError(std::string(path) + ": cannot read the file");
     if (text->size() > kMaxSceneBytes)
         throw LoadError(std::string(path) + ": $: larger than " + std::to_string(kMaxSceneBytes) + " bytes");
     checkNesting(*text, path);
-    json doc;
     try {
-        doc = json::parse(*text);
+        return json::parse(*text);
     } catch (const json::exception& e) {  // a syntax error, or a number too large to hold (1e999)
         throw LoadError(std::string(path) + ": $: not valid JSON (" + e.what() + ")");
     }
-    return Reader(world, registry, path).read(doc);
+}
+
+}  // namespace
+
+LoadedScene readScene(World& world, const ComponentRegistry& registry, std::string_view path) {
+    return Reader(world, registry, path).read(readJson(world.assets(), path));
 }
 
 void loadSceneFile(World& world, const ComponentRegistry& registry, std::string_view path, int buildIndex) {
@@ -361,14 +364,7 @@ SceneLibrary SceneLibrary::fromBuildFile(const Assets& assets, const ComponentRe
     SceneLibrary lib;
     lib.registry = &registry;
     const std::string file = "scenes/build.json";
-    const auto text = assets.read(file);
-    if (!text) throw LoadError(file + ": cannot read the file");
-    json doc;
-    try {
-        doc = json::parse(*text);
-    } catch (const json::exception& e) {
-        throw LoadError(file + ": $: not valid JSON (" + e.what() + ")");
-    }
+    const json doc = readJson(assets, file);
     if (!doc.is_array()) throw LoadError(file + ": $: expected an array of scene file names");
     for (std::size_t i = 0; i < doc.size(); ++i) {
         if (!doc[i].is_string()) throw LoadError(file + ": $[" + std::to_string(i) + "]: expected a scene file name");
