@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -85,6 +87,37 @@ TEST(TextureCacheTest, ABrokenSvgDrawsNothingAndIsReportedOnce) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].text.find("[sprites/broken.svg] cannot rasterise"), std::string::npos) << log[0].text;
     EXPECT_NE(log[1].text.find("[sprites/missing.svg] cannot read"), std::string::npos) << log[1].text;
+}
+
+TEST(TextureCacheTest, OnlyAPictureOfOneColourIsFlat) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    sdl::TextureCache cache(target.renderer, *assets);
+    engine::Log::instance().setEcho(false);
+    const struct {
+        const char* path;
+        std::optional<Uint32> argb;
+    } cases[] = {
+        {"sprites/square.svg", 0xffffffffu},      {"sprites/halves.svg", std::nullopt},  // two colours
+        {"sprites/safe_frame.svg", std::nullopt},  // small corners on a white field
+        {"sprites/broken.svg", std::nullopt},     {"sprites/missing.svg", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler knownLibraryLeak;  // the broken file, as above
+#endif
+        const std::optional<SDL_Color> got = cache.flatColour(c.path);
+        ASSERT_EQ(got.has_value(), c.argb.has_value());
+        if (got) {
+            EXPECT_EQ(Uint32(got->a) << 24 | Uint32(got->r) << 16 | Uint32(got->g) << 8 | got->b, *c.argb);
+        }
+    }
+    // Decided once per file, and no texture is kept for it.
+    const auto probes = cache.rasterised();
+    EXPECT_TRUE(cache.flatColour("sprites/square.svg"));
+    EXPECT_EQ(cache.rasterised(), probes);
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 }  // namespace

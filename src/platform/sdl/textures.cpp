@@ -63,17 +63,13 @@ TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
     : m_renderer(renderer), m_assets(assets) {}
 
 SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
-    // The rasteriser keeps the SVG's aspect and hands out ABGR. Blending that onto the
-    // renderer's ARGB target, or scaling it on every draw, takes the software renderer's
-    // slow paths: convert and stretch once here instead, to exactly the size drawn.
-    if (s->w == width && s->h == height && s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    // The rasteriser keeps the SVG's aspect. Scaling on every draw takes the software
+    // renderer's slow path: stretch once here instead, to exactly the size drawn.
+    if (s->w == width && s->h == height) return s;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out) {
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        if (s->w == width && s->h == height)
-            SDL_BlitSurface(s, nullptr, out, nullptr);
-        else
-            SDL_BlitScaled(s, nullptr, out, nullptr);
+        SDL_BlitScaled(s, nullptr, out, nullptr);
     }
     SDL_FreeSurface(s);
     return out;
@@ -81,7 +77,30 @@ SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
 
 SDL_Texture* TextureCache::toTexture(SDL_Surface* s) {
     if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
+    // Textures are ARGB: blending the rasteriser's ABGR onto the renderer's ARGB target takes
+    // the software renderer's slow path. Red and blue are swapped where they lie rather than
+    // into a second full-size copy (a full-screen layer is megabytes, and the texture is one
+    // more copy while it is made); `s` is freed straight after, and its stale format with it.
+    const Uint32 format = s->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+    if (format == SDL_PIXELFORMAT_ABGR8888)
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                const Uint32 p = row[x];
+                row[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
+            }
+        }
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
     SDL_FreeSurface(s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -127,6 +146,21 @@ const std::string* TextureCache::source(const std::string& path) {
     return it->second.empty() ? nullptr : &it->second;
 }
 
+SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int height) {
+    const std::string* bytes = source(path);
+    if (!bytes) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    // The loader does not close its source: without this every rasterisation leaks one.
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ++m_rasterised;
+    if (!s) {
+        engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
+        m_sources[path].clear();  // do not try again at every size
+    }
+    return s;
+}
+
 SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
     const auto key = std::make_tuple(path, width, height);
     if (auto it = m_svgs.find(key); it != m_svgs.end()) {
@@ -134,21 +168,38 @@ SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
         return it->second.texture;
     }
     Entry e{nullptr, m_frame};
-    if (const std::string* bytes = source(path)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        // The loader does not close its source: without this every rasterisation leaks one.
-        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        ++m_rasterised;
-        if (!s) {
-            engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
-            m_sources[path].clear();  // do not try again at every size
-        } else {
-            e.texture = toTexture(fitted(s, width, height));
-        }
-    }
+    if (SDL_Surface* s = rasterise(path, width, height)) e.texture = toTexture(fitted(s, width, height));
     m_svgs.emplace(key, e);
     return e.texture;
+}
+
+std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
+    auto it = m_flat.find(path);
+    if (it == m_flat.end()) {
+        // Small enough to cost next to nothing, large enough that any shape in the picture
+        // shows as pixels of another colour or coverage.
+        constexpr int kProbeSide = 32;
+        std::optional<Uint32> colour;
+        if (SDL_Surface* s = rasterise(path, kProbeSide, kProbeSide)) {
+            if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                const Uint32 first = *static_cast<const Uint32*>(argb->pixels);
+                bool same = true;
+                for (int y = 0; same && y < argb->h; ++y) {
+                    const auto* row =
+                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+                    same = std::all_of(row, row + argb->w, [&](Uint32 p) { return p == first; });
+                }
+                if (same) colour = first;
+                SDL_FreeSurface(argb);
+            }
+            SDL_FreeSurface(s);
+        }
+        it = m_flat.emplace(path, colour).first;
+    }
+    if (!it->second) return std::nullopt;
+    const Uint32 p = *it->second;
+    return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+                     static_cast<Uint8>(p >> 24)};
 }
 
 SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -29,6 +31,10 @@ public:
     /// The SVG at `path` rasterised to exactly `width` x `height` pixels (stretched when its
     /// own aspect differs); nullptr if unusable.
     SDL_Texture* svg(const std::string& path, int width, int height);
+    /// The one colour of every pixel of the SVG at `path` (a shade, a backdrop), or nothing
+    /// when it has any detail or cannot be used. Such a sprite needs no texture at any size:
+    /// it is a filled rectangle. Decided once per file from a small rasterisation.
+    std::optional<SDL_Color> flatColour(const std::string& path);
     /// `text` in the game's font at `pointSize`, white on transparent (tint it with colour
     /// mod); lines split at '\n' and centred. nullptr without a font or for empty text.
     SDL_Texture* text(const std::string& text, int pointSize);
@@ -53,6 +59,9 @@ private:
         std::uint64_t lastUsed = 0;
     };
     const std::string* source(const std::string& path);
+    /// The SVG at `path` rasterised to fit `width` x `height`, as the rasteriser hands it out;
+    /// nullptr (logged, and the file given up) if it cannot be.
+    SDL_Surface* rasterise(const std::string& path, int width, int height);
     /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
     static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
     /// A blending texture of `s` (frees `s`); nullptr for nullptr.
@@ -63,8 +72,9 @@ private:
     std::map<std::tuple<std::string, int, int>, Entry> m_svgs;
     std::map<std::pair<std::string, int>, Entry> m_texts;
     std::map<std::string, SDL_Texture*> m_shapes;
-    std::map<std::string, std::string> m_sources;  ///< SVG bytes; "" for an unreadable file
-    std::string m_fontBytes;                       ///< TTF_OpenFontRW reads from here for as long as the font is open
+    std::map<std::string, std::optional<std::uint32_t>> m_flat;  ///< per file: its one colour as 0xAARRGGBB
+    std::map<std::string, std::string> m_sources;                ///< SVG bytes; "" for an unreadable file
+    std::string m_fontBytes;  ///< TTF_OpenFontRW reads from here for as long as the font is open
     TTF_Font* m_font = nullptr;
     std::uint64_t m_frame = 0;
     std::uint64_t m_rasterised = 0;
