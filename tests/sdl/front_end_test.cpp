@@ -173,6 +173,35 @@ TEST(SdlFrontEndTest, DrawsBySortingOrderThenSceneOrderWithTransformAndTint) {
     EXPECT_GT(dark, 100);
 }
 
+TEST(SdlFrontEndTest, AGrowingSpriteIsRasterisedInStepsHoweverOftenEachFrameIsDrawn) {
+    // A display faster than the game draws every game frame several times: a sprite that
+    // grows a pixel a frame still moves, and must not be rasterised at every size it passes.
+    Rig rig(1280, 720);
+    ASSERT_TRUE(rig.fe);
+    engine::GameObject& grower = rig.game.object("mirrored");
+    for (int f = 0; f < 60; ++f) {
+        grower.setLocalScale({-(1 + f * 0.008f), 1 + f * 0.008f, 1});
+        rig.fe->pumpEvents(rig.world());
+        rig.game.session().step();
+        for (int draw = 0; draw < 4; ++draw) rig.game.session().present();
+    }
+    // Once it holds still it is drawn from a texture of exactly its size again.
+    for (int f = 0; f < 10; ++f) rig.frame();
+    engine::Log::instance().clear();
+    rig.game.session().setFrontEnd(nullptr);
+    rig.fe.reset();
+    const auto& log = engine::Log::instance().entries();
+    const auto stats = std::find_if(
+        log.begin(), log.end(), [](const engine::LogEntry& e) { return e.text.find("[stats]") != std::string::npos; });
+    ASSERT_NE(stats, log.end());
+    const auto at = stats->text.find(" SVG rasterisations");
+    ASSERT_NE(at, std::string::npos) << stats->text;
+    const int rasterised = std::stoi(stats->text.substr(stats->text.rfind(' ', at - 1) + 1));
+    // The fixture's sprites, a few size steps of the grower and its final size: not its 40-odd
+    // pixel sizes.
+    EXPECT_LT(rasterised, 20) << stats->text;
+}
+
 TEST(SdlFrontEndTest, FingersReachThePointerOneAtATime) {
     Rig rig(800, 600);
     ASSERT_TRUE(rig.fe);

@@ -39,8 +39,13 @@ using engine::Vector2;
 constexpr float kCapHeight = 0.7f;
 /// Bursts catch up at most this many frames at once (after a stall).
 constexpr std::int64_t kMaxCatchUp = 30;
-/// Draws at one size before a sprite counts as holding still.
-constexpr int kSteadyFrames = 2;
+/// Game frames (not draws: a fast display draws each frame several times) at one size before
+/// a sprite counts as holding still. The slow end of a scale-in would otherwise be
+/// rasterised at every pixel size it passes through.
+constexpr std::int64_t kSteadyFrames = 6;
+
+/// Not turned (mirroring aside): drawn as an axis-aligned rectangle.
+bool upright(const Placement& p) { return std::abs(std::remainder(p.angle, 360.0f)) < 0.01f; }
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -69,8 +74,8 @@ private:
     };
     struct SizeTrack {
         int w = 0, h = 0;
-        int steady = 0;
-        std::uint64_t seen = 0;
+        std::int64_t since = 0;  ///< the game frame it took this size
+        std::uint64_t seen = 0;  ///< the draw it was last seen in
     };
     struct Finger {
         SDL_TouchID touch;
@@ -86,6 +91,7 @@ private:
     void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
+    void fill(SDL_Color flat, const Placement& p, const engine::Color& c);
 
     bool m_offscreen;
     SDL_Window* m_window = nullptr;
@@ -111,13 +117,13 @@ private:
     std::int64_t m_lastFrame = -1;
     // What was drawn, for the benchmark's like-for-like bare program: logged at the end.
     std::uint64_t m_framesDrawn = 0, m_quads = 0;
+    std::int64_t m_gameFrame = 0;  ///< the world's frame being drawn
     double m_quadPixels = 0;
     std::int64_t m_drawnFrame = -1;
     int m_cameraSceneWarned = INT_MIN;
 };
 
-SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
-    : m_offscreen(o.offscreen) {
+SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_offscreen(o.offscreen) {
     // One input path: the mouse becomes a finger, and fingers never turn into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
@@ -349,6 +355,7 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
 
 void SdlFrontEnd::draw(engine::World& world) {
     ++m_framesDrawn;
+    m_gameFrame = world.frame();
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     const engine::Color bg = world.background();
@@ -404,11 +411,20 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
     SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
     if (p.pixelExact) dst.x = std::round(dst.x), dst.y = std::round(dst.y);
     // The software renderer rotates through a temporary surface: take the plain path when it can.
-    if (!p.flipX && std::abs(std::remainder(p.angle, 360.0f)) < 0.01f)
+    if (!p.flipX && upright(p))
         SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
     else
         SDL_RenderCopyExF(m_renderer, t, nullptr, &dst, p.angle, nullptr,
                           p.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SdlFrontEnd::fill(SDL_Color flat, const Placement& p, const engine::Color& c) {
+    ++m_quads;
+    m_quadPixels += double(p.width) * double(p.height);
+    SDL_SetRenderDrawColor(m_renderer, to8(flat.r / 255.0f * c.r), to8(flat.g / 255.0f * c.g),
+                           to8(flat.b / 255.0f * c.b), to8(flat.a / 255.0f * c.a));
+    const SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+    SDL_RenderFillRectF(m_renderer, &dst);
 }
 
 void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
@@ -442,20 +458,23 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
     if (!sprite || sprite->empty()) return;
     Placement p = place(t, r.size, camera, view, screen);
     if (p.width < 0.5f || p.height < 0.5f) return;
+    // One flat colour (the shade behind a dialog) is a filled rectangle: no texture to make
+    // or hold, however much of the screen it covers.
+    if (upright(p))
+        if (const std::optional<SDL_Color> flat = m_textures->flatColour(*sprite)) {
+            fill(*flat, p, r.color);
+            return;
+        }
     // A sprite that holds its size is rasterised at exactly that size and drawn pixel for
     // pixel (the software renderer's fast path); one that is growing or shrinking uses a
     // size step until it holds still again, so it is not rasterised anew every frame.
     const int w = std::max(1, static_cast<int>(std::lround(p.width)));
     const int h = std::max(1, static_cast<int>(std::lround(p.height)));
     // A sprite seen for the first time is taken to hold still: most do.
-    auto [at, added] = m_sizes.try_emplace(&r, SizeTrack{w, h, kSteadyFrames, 0});
-    SizeTrack& track = at->second;
-    if (track.w == w && track.h == h)
-        track.steady += added ? 0 : 1;
-    else
-        track = {w, h, 0, 0};
+    SizeTrack& track = m_sizes.try_emplace(&r, SizeTrack{w, h, m_gameFrame - kSteadyFrames, 0}).first->second;
+    if (track.w != w || track.h != h) track = {w, h, m_gameFrame, 0};
     track.seen = m_framesDrawn;
-    if (track.steady >= kSteadyFrames) {
+    if (m_gameFrame - track.since >= kSteadyFrames) {
         p.width = static_cast<float>(w), p.height = static_cast<float>(h);
         p.pixelExact = true;
         copy(m_textures->svg(*sprite, w, h), p, r.color, screen);
