@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/sdl/view.h"
 #include "support/headless_game.h"
@@ -250,7 +250,7 @@ TEST(SdlFrontEndTest, BackKeyPlaysTheBindingAndItsSoundAndBurstComeOut) {
     rig.frame();
     EXPECT_EQ(rig.plays(), 2);
     // The fixture's clip plays on the dummy audio driver.
-    EXPECT_GE(Mix_Playing(-1), 1);
+    EXPECT_GE(sdl::audioState(*rig.fe).playing, 1);
     EXPECT_TRUE(engine::Log::instance().entries().empty() ||
                 std::none_of(engine::Log::instance().entries().begin(), engine::Log::instance().entries().end(),
                              [](const engine::LogEntry& e) { return e.level != engine::LogLevel::Info; }));
@@ -295,7 +295,7 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     rig.fe->pumpEvents(rig.world());
     EXPECT_EQ(background, 1);
     EXPECT_TRUE(rig.fe->paused());
-    EXPECT_GE(Mix_Paused(-1), 1);
+    EXPECT_TRUE(sdl::audioState(*rig.fe).paused);
     // Fingers while away are ignored; the drag ends as a release in the next frame.
     rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
     rig.fe->pumpEvents(rig.world());
@@ -309,7 +309,7 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     rig.fe->pumpEvents(rig.world());
     EXPECT_EQ(foreground, 1);
     EXPECT_FALSE(rig.fe->paused());
-    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_FALSE(sdl::audioState(*rig.fe).paused);
 }
 
 TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
@@ -326,22 +326,28 @@ TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
 
 namespace {
 
-TEST(SdlFrontEndTest, MusicLoopsOnItsOwnChannelUntilItsSourceStops) {
+TEST(SdlFrontEndTest, MusicLoopsOnItsOwnVoiceUntilItsSourceStops) {
     Rig rig(320, 180);
     ASSERT_TRUE(rig.fe);
     auto& music = rig.game.object("music").component<engine::AudioSource>();
     music.play();
     rig.frame();
-    EXPECT_EQ(Mix_Playing(0), 1);  // the reserved channel
-    // Effects do not take the music's channel, however many there are.
+    ASSERT_TRUE(sdl::audioState(*rig.fe).open);
+    EXPECT_TRUE(sdl::audioState(*rig.fe).music);
+    // Effects do not take the music's voice, however many there are.
     for (int i = 0; i < 40; ++i) rig.world().pressBack();
     rig.frame();
-    EXPECT_EQ(Mix_Playing(0), 1);
-    for (int i = 0; i < 60; ++i) rig.frame();  // past the clip's length: it loops
-    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_TRUE(sdl::audioState(*rig.fe).music);
+    EXPECT_EQ(sdl::audioState(*rig.fe).playing, 2);  // one source restarts its own voice
+    // The device plays on by itself: the short effect ends, the half-second tune goes round.
+    for (int waited = 0; waited < 3000 && sdl::audioState(*rig.fe).playing > 1; waited += 10) SDL_Delay(10);
+    SDL_Delay(600);
+    rig.frame();
+    EXPECT_EQ(sdl::audioState(*rig.fe).playing, 1);
+    EXPECT_TRUE(sdl::audioState(*rig.fe).music);
     music.stop();
     rig.frame();
-    EXPECT_EQ(Mix_Playing(0), 0);
+    EXPECT_FALSE(sdl::audioState(*rig.fe).music);
 }
 
 TEST(SdlFrontEndTest, EffectsOfObjectsFreedInTheFrameAreDropped) {
@@ -353,7 +359,7 @@ TEST(SdlFrontEndTest, EffectsOfObjectsFreedInTheFrameAreDropped) {
     rig.world().loadScene(0);
     rig.frame();
     EXPECT_EQ(rig.plays(), 0);  // the reloaded scene's speaker
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(sdl::audioState(*rig.fe).playing, 0);
 }
 
 }  // namespace

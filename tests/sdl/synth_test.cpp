@@ -72,20 +72,4 @@ TEST(SynthTest, SameDescriptionGivesTheSameSamples) {
     EXPECT_EQ(sdl::synthesise(d), sdl::synthesise(d));
 }
 
-TEST(SynthTest, WavHeaderDescribesMono16BitPcm) {
-    const std::vector<std::int16_t> samples{0, 1000, -1000, 32767};
-    const std::string w = sdl::toWav(samples, 22050);
-    ASSERT_EQ(w.size(), 44u + samples.size() * 2);
-    EXPECT_EQ(w.substr(0, 4), "RIFF");
-    EXPECT_EQ(w.substr(8, 8), "WAVEfmt ");
-    auto u16 = [&](std::size_t at) {
-        return static_cast<unsigned char>(w[at]) | static_cast<unsigned char>(w[at + 1]) << 8;
-    };
-    EXPECT_EQ(u16(22), 1);  // channels
-    EXPECT_EQ(u16(24), 22050 & 0xffff);
-    EXPECT_EQ(u16(34), 16);  // bits
-    EXPECT_EQ(w.substr(36, 4), "data");
-    EXPECT_EQ(static_cast<std::int16_t>(u16(44 + 6)), 32767);
-}
-
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +15,21 @@
 namespace sdl {
 
 namespace {
-constexpr int kChannels = 16;
-constexpr int kMusicChannel = 0;  // reserved: Mix_PlayChannel(-1) never picks it
-constexpr int kEffectGroup = 1;   // every other channel
+
+constexpr int kMusicVoice = 0;
+
+/// Holds the device's lock for a scope: the callback does not run meanwhile.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : m_device(device) { SDL_LockAudioDevice(m_device); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(m_device); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID m_device;
+};
+
 }  // namespace
 
 AudioPlayer::AudioPlayer(const engine::Assets& assets, bool enabled) : m_assets(assets) {
@@ -27,89 +38,127 @@ AudioPlayer::AudioPlayer(const engine::Assets& assets, bool enabled) : m_assets(
         engine::log::warning(std::string("AUDIO: [device] cannot start audio, running silent: ") + SDL_GetError());
         return;
     }
-    // Mono: every clip is synthesised mono, and a stereo device would hold each chunk twice
-    // (about 7 MiB more for the menu's two music clips). SDL spreads it over the speakers.
-    if (Mix_OpenAudio(kSynthRate, AUDIO_S16SYS, 1, 1024) != 0) {
-        engine::log::warning(std::string("AUDIO: [device] cannot open, running silent: ") + Mix_GetError());
+    // The clips' own format: mono 16-bit at the synthesis rate. SDL converts to whatever the
+    // hardware wants, so the callback only ever adds samples.
+    SDL_AudioSpec want{};
+    want.freq = kSynthRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &AudioPlayer::mix;
+    want.userdata = this;
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (m_device == 0) {
+        engine::log::warning(std::string("AUDIO: [device] cannot open, running silent: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    m_open = true;
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(kMusicChannel + 1);
-    Mix_GroupChannels(kMusicChannel + 1, kChannels - 1, kEffectGroup);
-    m_owners.assign(kChannels, nullptr);
+    SDL_PauseAudioDevice(m_device, 0);
 }
 
 AudioPlayer::~AudioPlayer() {
-    if (!m_open) return;
-    Mix_HaltChannel(-1);
-    for (auto& [clip, c] : m_chunks)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+    if (!m_device) return;
+    SDL_CloseAudioDevice(m_device);  // the callback has stopped for good when this returns
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* AudioPlayer::chunk(const std::string& clip) {
-    if (auto it = m_chunks.find(clip); it != m_chunks.end()) return it->second;
-    Mix_Chunk* c = nullptr;
-    if (auto text = m_assets.read(clip)) {
+void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
+    auto& player = *static_cast<AudioPlayer*>(self);
+    SDL_memset(stream, 0, static_cast<std::size_t>(bytes));  // silence in signed 16-bit
+    const std::size_t wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    for (Voice& v : player.m_voices) {
+        std::size_t done = 0;
+        while (v.clip && done < wanted) {
+            const std::size_t n = std::min(wanted - done, v.clip->size() - v.at);
+            SDL_MixAudioFormat(stream + done * sizeof(std::int16_t),
+                               reinterpret_cast<const Uint8*>(v.clip->data() + v.at), AUDIO_S16SYS,
+                               static_cast<Uint32>(n * sizeof(std::int16_t)), v.volume);
+            done += n;
+            v.at += n;
+            if (v.at == v.clip->size()) {
+                v.at = 0;
+                if (!v.loop) v.clip = nullptr;
+            }
+        }
+    }
+}
+
+const AudioPlayer::Clip* AudioPlayer::clip(const std::string& name) {
+    if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.empty() ? nullptr : &it->second;
+    Clip samples;
+    if (auto text = m_assets.read(name)) {
         try {
-            const std::string wav = toWav(synthesise(engine::parseSound(*text, clip)));
-            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-            if (!c) engine::log::warning("AUDIO: [" + clip + "] cannot load: " + Mix_GetError());
+            samples = synthesise(engine::parseSound(*text, name));
+            if (samples.empty()) engine::log::warning("AUDIO: [" + name + "] the clip has no length");
         } catch (const engine::LoadError& e) {
             engine::log::warning(std::string("AUDIO: ") + e.what());
         }
     } else {
-        engine::log::warning("AUDIO: [" + clip + "] cannot read the clip");
+        engine::log::warning("AUDIO: [" + name + "] cannot read the clip");
     }
-    m_chunks.emplace(clip, c);
-    return c;
+    // Held for the process: a voice may be reading it on the device's thread.
+    const Clip& kept = m_clips.emplace(name, std::move(samples)).first->second;
+    return kept.empty() ? nullptr : &kept;
+}
+
+AudioPlayer::Voice& AudioPlayer::effectVoice() {
+    Voice* oldest = &m_voices[kMusicVoice + 1];
+    for (int i = kMusicVoice + 1; i < kVoices; ++i) {
+        Voice& v = m_voices[i];
+        if (!v.clip) return v;
+        if (v.started < oldest->started) oldest = &v;
+    }
+    // Every effect voice is busy: the newest sound matters more than the oldest.
+    return *oldest;
 }
 
 void AudioPlayer::play(const engine::AudioSource& source) {
-    if (!m_open || source.clip.empty()) return;
-    Mix_Chunk* c = chunk(source.clip);
-    if (!c) return;
-    for (int ch = 0; ch < kChannels; ++ch)
-        if (m_owners[ch] == &source) {
-            Mix_HaltChannel(ch);
-            m_owners[ch] = nullptr;
-        }
-    int ch = Mix_PlayChannel(source.loop ? kMusicChannel : -1, c, source.loop ? -1 : 0);
-    if (ch < 0 && !source.loop) {
-        // Every effect channel is busy: the newest sound matters more than the oldest.
-        if (const int oldest = Mix_GroupOldest(kEffectGroup); oldest >= 0) Mix_HaltChannel(oldest);
-        ch = Mix_PlayChannel(-1, c, 0);
-    }
-    if (ch < 0) return;
-    m_owners[ch] = &source;
-    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (!m_device || source.clip.empty()) return;
+    const Clip* samples = clip(source.clip);
+    if (!samples) return;
+    const DeviceLock lock(m_device);
+    for (Voice& v : m_voices)
+        if (v.owner == &source) v = Voice{};
+    Voice& v = source.loop ? m_voices[kMusicVoice] : effectVoice();
+    v = Voice{samples,     0,
+              source.loop, static_cast<int>(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME)),
+              ++m_starts,  &source};
 }
 
 void AudioPlayer::update(const std::unordered_set<const engine::Component*>& live) {
-    if (!m_open) return;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        const engine::AudioSource* s = m_owners[ch];
-        if (!s) continue;
-        if (!Mix_Playing(ch)) {
-            m_owners[ch] = nullptr;
-        } else if (!live.contains(s) || !s->isPlaying()) {
-            Mix_HaltChannel(ch);
-            m_owners[ch] = nullptr;
-        }
+    if (!m_device) return;
+    const DeviceLock lock(m_device);
+    for (Voice& v : m_voices) {
+        if (!v.owner) continue;
+        if (!v.clip)
+            v.owner = nullptr;  // it ended
+        else if (!live.contains(v.owner) || !v.owner->isPlaying())
+            v = Voice{};
     }
 }
 
 void AudioPlayer::pause() {
-    if (m_open) Mix_Pause(-1);
+    if (!m_device) return;
+    SDL_PauseAudioDevice(m_device, 1);
+    m_paused = true;
 }
 
 void AudioPlayer::resume() {
-    if (m_open) Mix_Resume(-1);
+    if (!m_device) return;
+    SDL_PauseAudioDevice(m_device, 0);
+    m_paused = false;
 }
 
-int AudioPlayer::playing() const { return m_open ? Mix_Playing(-1) : 0; }
+int AudioPlayer::playing() const {
+    if (!m_device) return 0;
+    const DeviceLock lock(m_device);
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.clip; }));
+}
+
+bool AudioPlayer::musicPlaying() const {
+    if (!m_device) return false;
+    const DeviceLock lock(m_device);
+    return m_voices[kMusicVoice].clip != nullptr;
+}
 
 }  // namespace sdl

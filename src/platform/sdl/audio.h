@@ -1,11 +1,13 @@
 #pragma once
 
+#include <SDL_audio.h>
+
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-struct Mix_Chunk;
 
 namespace engine {
 class Assets;
@@ -15,34 +17,58 @@ class Component;
 
 namespace sdl {
 
-/// Plays audio sources' clips through SDL_mixer. Clips are synthesised from their text
-/// descriptions on first use and kept. Looping sources (the music) play on a channel of
-/// their own, so a burst of effects never cuts the music off.
+/// Plays audio sources' clips on SDL's audio device. Clips are synthesised from their text
+/// descriptions on first use and kept; the device's callback adds the sounding voices
+/// together with SDL_MixAudioFormat. A looping source (the music) plays on a voice of its
+/// own, so a burst of effects never cuts the music off; when every effect voice is busy
+/// the oldest effect gives way to the newest.
 class AudioPlayer {
 public:
+    /// Voices that can sound at once: the music's and the effects'.
+    static constexpr int kVoices = 16;
+
     /// Opens the audio device; without one (or with `enabled` false) everything is silent.
     AudioPlayer(const engine::Assets& assets, bool enabled);
     ~AudioPlayer();
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    bool open() const { return m_open; }
+    bool open() const { return m_device != 0; }
     /// Starts `source`'s clip from its beginning; a clip it is still playing is cut first.
     void play(const engine::AudioSource& source);
-    /// Stops channels whose source stopped, went or is no longer playing.
+    /// Stops voices whose source stopped, went or is no longer playing.
     void update(const std::unordered_set<const engine::Component*>& live);
     void pause();
     void resume();
-    /// Channels playing now.
+    bool paused() const { return m_paused; }
+    /// Voices sounding now (a paused voice counts: it goes on when the device resumes).
     int playing() const;
+    /// Whether the music's voice is sounding.
+    bool musicPlaying() const;
 
 private:
-    Mix_Chunk* chunk(const std::string& clip);
+    using Clip = std::vector<std::int16_t>;
+    struct Voice {
+        const Clip* clip = nullptr;  ///< nullptr when silent; written by the device's thread when it ends
+        std::size_t at = 0;          ///< next sample
+        bool loop = false;
+        int volume = SDL_MIX_MAXVOLUME;
+        std::uint64_t started = 0;  ///< order of starting, to find the oldest effect
+        const engine::AudioSource* owner = nullptr;
+    };
+
+    static void SDLCALL mix(void* self, Uint8* stream, int bytes);
+    /// The clip's samples; nullptr for one that cannot be used (logged once).
+    const Clip* clip(const std::string& name);
+    /// The voice for a new effect: a silent one, else the oldest effect.
+    Voice& effectVoice();
 
     const engine::Assets& m_assets;
-    bool m_open = false;
-    std::map<std::string, Mix_Chunk*> m_chunks;        ///< nullptr for a clip that cannot be used
-    std::vector<const engine::AudioSource*> m_owners;  ///< per channel, the source that plays on it
+    SDL_AudioDeviceID m_device = 0;
+    bool m_paused = false;
+    std::uint64_t m_starts = 0;
+    std::map<std::string, Clip> m_clips;  ///< empty for a clip that cannot be used
+    std::array<Voice, kVoices> m_voices;  ///< [0] is the music's; guarded by the device's lock
 };
 
 }  // namespace sdl

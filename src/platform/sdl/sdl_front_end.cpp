@@ -60,6 +60,7 @@ public:
     bool pumpEvents(engine::World& world) override;
     void present(engine::World& world, const std::vector<engine::EffectEvent>& effects) override;
     bool screenshot(engine::World& world, const std::string& path) override;
+    const AudioPlayer* audio() const { return m_audio ? &*m_audio : nullptr; }
     bool paused() const override { return m_background; }
 
 private:
@@ -529,6 +530,13 @@ std::unique_ptr<engine::FrontEnd> makeSdlFrontEnd(const SdlOptions& options, con
     auto fe = std::make_unique<SdlFrontEnd>(options, assets);
     if (!fe->ok()) return nullptr;
     return fe;
+}
+
+AudioState audioState(const engine::FrontEnd& frontEnd) {
+    const auto* sdl = dynamic_cast<const SdlFrontEnd*>(&frontEnd);
+    const AudioPlayer* audio = sdl ? sdl->audio() : nullptr;
+    if (!audio || !audio->open()) return {};
+    return {true, audio->paused(), audio->playing(), audio->musicPlaying()};
 }
 
 }  // namespace sdl

@@ -24,6 +24,16 @@ struct SdlOptions {
 /// device or font is only logged: the game runs silent or without text. One at a time.
 std::unique_ptr<engine::FrontEnd> makeSdlFrontEnd(const SdlOptions& options, const engine::Assets& assets);
 
+/// What a front end's audio is doing: for tests and diagnostics.
+struct AudioState {
+    bool open = false;    ///< a device is open (otherwise the game runs silent)
+    bool paused = false;  ///< held while the app is in the background
+    int playing = 0;      ///< voices sounding, the music's among them
+    bool music = false;   ///< the music's own voice is sounding
+};
+/// Silent for a front end that makeSdlFrontEnd did not make.
+AudioState audioState(const engine::FrontEnd& frontEnd);
+
 /// Reads the asset root through SDL_RWops: files of a directory on desktop; on Android a
 /// relative root (or "") reaches the app's package assets.
 std::unique_ptr<engine::Assets> makeSdlAssets(const std::string& root);

@@ -80,30 +80,4 @@ std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate) {
     return out;
 }
 
-std::string toWav(const std::vector<std::int16_t>& samples, int rate) {
-    std::string w;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        w.push_back(static_cast<char>(v & 0xff));
-        w.push_back(static_cast<char>(v >> 8));
-    };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    w += "RIFF";
-    u32(36 + bytes);
-    w += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    w += "data";
-    u32(bytes);
-    for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
-    return w;
-}
-
 }  // namespace sdl

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace engine {
@@ -10,7 +9,8 @@ struct SoundDesc;
 
 namespace sdl {
 
-/// The sample rate clips are synthesised at; the mixer converts to the device's rate.
+/// The sample rate clips are synthesised at, and the audio device is opened at (SDL converts
+/// to the hardware's rate).
 inline constexpr int kSynthRate = 44100;
 
 /// The loudest sample a clip may reach: voices that add up past it are scaled down as a
@@ -22,8 +22,5 @@ inline constexpr std::int16_t kSynthCeiling = 31000;
 /// voice), so every voice starts and ends at silence and a looping clip does not click.
 /// Noise is deterministic: the same description always gives the same samples.
 std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate);
-
-/// The samples as a RIFF/WAVE file (PCM, mono, 16-bit little endian), for the mixer's loader.
-std::string toWav(const std::vector<std::int16_t>& samples, int rate = kSynthRate);
 
 }  // namespace sdl
