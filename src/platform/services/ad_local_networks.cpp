@@ -155,7 +155,7 @@ struct LocalAdNetworks::Impl {
         if (!world) return;
         engine::Vector3 centre{};
         // Laid out for a camera 5 units high, scaled to the scene's camera. The shade covers
-        // just over the visible area: the front end rasterises a sprite at its drawn size.
+        // just over the visible area, whatever the screen's aspect.
         float scale = 1;
         engine::Vector2 cover{20, 12};
         try {
