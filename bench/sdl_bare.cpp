@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     }
 
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool failed = false;
     const auto start = std::chrono::steady_clock::now();
     Uint32 seed = 1;
     for (int f = 0; f < frames; ++f) {
@@ -99,7 +100,12 @@ int main(int argc, char** argv) {
         if (!record.empty()) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame-%06d.png", f + 1);
-            IMG_SavePNG(shot, (record + name).c_str());
+            // A run that writes nothing would time only the drawing: stop instead.
+            if (IMG_SavePNG(shot, (record + name).c_str()) != 0) {
+                std::fprintf(stderr, "sdl_bare: cannot write %s%s: %s\n", record.c_str(), name, SDL_GetError());
+                failed = true;
+                break;
+            }
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -110,5 +116,5 @@ int main(int argc, char** argv) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return failed ? 1 : 0;
 }

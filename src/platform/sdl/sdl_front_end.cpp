@@ -348,8 +348,10 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
 
     draw(world);
     if (!m_offscreen) SDL_RenderPresent(m_renderer);
+    // Idle textures are counted in game frames too: a fast display drawing each frame several
+    // times would otherwise let a pulsing sprite's sizes go between two of its beats.
+    if (m_drawnFrame != world.frame()) m_textures->endFrame();
     m_drawnFrame = world.frame();
-    m_textures->endFrame();
     if (m_framesDrawn % 60 == 0)
         std::erase_if(m_sizes, [&](const auto& kv) { return kv.second.seen + 2 < m_framesDrawn; });
 }

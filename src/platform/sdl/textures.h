@@ -45,7 +45,8 @@ public:
     bool openFont();
     bool hasFont() const { return m_font != nullptr; }
 
-    /// Marks the end of a frame; textures unused for a while are freed.
+    /// Marks the end of a game frame (however many times it was drawn); textures unused for
+    /// a while are freed.
     void endFrame();
     /// Frees every texture (the renderer lost them, or memory is low).
     void clear();
