@@ -12,23 +12,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/engine/log.h"
 #include "platform/services/store.h"
 #include "scratch_dir.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 [[noreturn]] void fail(const char* why) {
     std::fprintf(stderr, "%s\n", why);
@@ -64,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t warnings = engine::Log::instance().entries().size();
     if (fs::exists(bad)) {
         if (!store.values().empty()) fail("values were taken from a file that was set aside");
-        if (slurp(bad) != input) fail("the file set aside differs from the one found");
+        if (readFile(bad) != input) fail("the file set aside differs from the one found");
         if (warnings != 1) fail("a file set aside gave other than one warning");
     } else {
         if (warnings != 0) fail("a warning without setting the file aside");
-        if (slurp(file) != input) fail("an accepted file was changed by reading it");
+        if (readFile(file) != input) fail("an accepted file was changed by reading it");
         // Written back, the same values must read the same.
         const services::KeyValueStore::Values before = store.values();
         store.setInt("fuzz", 1);

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +25,7 @@ Result runGame(const std::string& args) {
     const std::string errFile = (dir / "stderr.txt").string();
     const std::string cmd = std::string(TT_BINARY_DIR) + "/src/tidytruck " + args + " 2>" + errFile;
     const int status = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s.str()};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
 }
 
 std::string tempPath(const std::string& name) {
@@ -90,9 +88,7 @@ TEST(Runner, MonkeyPlayBreaksNoInvariantAndVisitsEveryScene) {
         const std::string out = tempPath(std::string("monkey-") + seed + ".txt");
         const Result r = runGame(std::string("--headless --monkey 300 --prefs :memory: --seed ") + seed + " >" + out);
         EXPECT_EQ(r.code, 0) << "seed " << seed << ": " << r.err;
-        std::ifstream in(out);
-        std::stringstream s;
-        s << in.rdbuf();
-        EXPECT_NE(s.str().find("scenes 012"), std::string::npos) << "seed " << seed << ": " << s.str();
+        const std::string printed = readFile(out);
+        EXPECT_NE(printed.find("scenes 012"), std::string::npos) << "seed " << seed << ": " << printed;
     }
 }

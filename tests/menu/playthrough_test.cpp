@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -13,13 +12,6 @@
 
 namespace {
 
-std::string readShippedScript(const std::string& name) {
-    std::ifstream in(HeadlessGame::shippedAssets() + "/scripts/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int countOf(const nlohmann::json& list, const std::string& entry) {
     return static_cast<int>(std::count(list.begin(), list.end(), entry));
 }
@@ -28,7 +20,7 @@ int countOf(const nlohmann::json& list, const std::string& entry) {
 TEST(Playthrough, PlaysTheWholeGameWithoutAnErrorAndEndsBackAtTheMenu) {
     game::GameManager::resetForTests();
     game::ExhibitAds::resetForTests();
-    const std::string script = readShippedScript("playthrough.txt");
+    const std::string script = HeadlessGame::shippedScript("playthrough.txt");
     ASSERT_FALSE(script.empty());
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);)

@@ -15,18 +15,12 @@
 #include "app/session.h"
 #include "platform/engine/log.h"
 #include "reliability/world_digest.h"
+#include "support/files.h"
 #include "support/headless_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct PlayedRun {
     std::vector<std::uint64_t> digests;  // one per frame
@@ -45,7 +39,7 @@ PlayedRun play(const std::string& script, std::uint64_t seed) {
     session.start(0);
     const fs::path out = fs::temp_directory_path() / ("tt-determinism-" + std::to_string(::getpid()));
     fs::create_directories(out);
-    app::ScriptPlayer player(app::parseScript(slurp(fs::path(TT_SOURCE_DIR) / "assets/scripts" / script), script),
+    app::ScriptPlayer player(app::parseScript(readFile(fs::path(TT_SOURCE_DIR) / "assets/scripts" / script), script),
                              out.string());
     PlayedRun r;
     while (player.beforeFrame(session)) {
@@ -106,7 +100,7 @@ TEST(Replay, ThePlaythroughMatchesTheRecordedDigests) {
         GTEST_SKIP() << "wrote " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << "no recorded digests; run with TT_UPDATE_GOLDEN=1 to record them";
-    const std::string was = slurp(golden);
+    const std::string was = readFile(golden);
     if (now == was) return;
     std::istringstream a(was), b(now);
     std::string la, lb;

@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include "app/monkey.h"
 #include "app/session.h"
@@ -26,6 +25,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "reliability/overlay_assets.h"
+#include "support/files.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ struct Mutant {
     /// had (or a plain renamed one), so a reported JSON path can be followed in it.
     const json* doc = nullptr;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The mutants of a file depend on its name only, the same on every machine.
 std::uint64_t fnv1a(std::string_view s) {
@@ -319,7 +312,7 @@ std::vector<SceneFile> sceneFiles() {
     std::vector<SceneFile> out;
     const fs::path src(TT_SOURCE_DIR);
     // Each shipped scene the build lists, as far as it exists yet.
-    const json build = json::parse(slurp(src / "assets/scenes/build.json"));
+    const json build = json::parse(readFile(src / "assets/scenes/build.json"));
     for (std::size_t i = 0; i < build.size(); ++i)
         if (const fs::path f = src / "assets/scenes" / build[i].get<std::string>(); fs::exists(f))
             out.push_back({f, (src / "assets").string(), false, i});
@@ -367,7 +360,7 @@ FileResult mutateFile(const SceneFile& sf) {
     r.name = sf.file.filename().string();
     r.shipped = sf.buildIndex.has_value();
     r.buildIndex = sf.buildIndex.value_or(0);
-    const std::string text = slurp(sf.file);
+    const std::string text = readFile(sf.file);
     Checker checker(sf.root, sf.withProbe);
     // The file as it stands must load, or its mutants would all fail at the same place.
     const json original = json::parse(text);
@@ -434,13 +427,13 @@ TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
     const fs::path root = fs::temp_directory_path() / ("tt-mutant-assets-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
-    const json build = json::parse(slurp(root / "scenes/build.json"));
+    const json build = json::parse(readFile(root / "scenes/build.json"));
     const auto perScene = static_cast<std::size_t>(100 * envScale());
     int played = 0;
     for (const FileResult& r : results) {
         if (!r.shipped || r.accepted.empty()) continue;
         const fs::path file = root / "scenes" / build[r.buildIndex].get<std::string>();
-        const std::string original = slurp(file);
+        const std::string original = readFile(file);
         const std::size_t stride = std::max<std::size_t>(1, r.accepted.size() / std::max<std::size_t>(1, perScene));
         for (std::size_t i = 0; i < r.accepted.size(); i += stride) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << r.accepted[i];

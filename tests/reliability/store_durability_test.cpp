@@ -13,12 +13,12 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include "app/session.h"
 #include "platform/engine/log.h"
 #include "platform/services/services.h"
 #include "platform/services/store.h"
+#include "support/files.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -41,13 +41,6 @@ public:
 private:
     fs::path m_path;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void spit(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -170,7 +163,7 @@ TEST_F(StoreTest, TheGamePlaysOverADamagedFile) {
     for (int i = 0; i < 120; ++i) session.step();
     EXPECT_EQ(storeWarnings().size(), 1u);
     EXPECT_EQ(services::current().prefs->getInt("isRated"), 0);
-    EXPECT_EQ(slurp(m_file + ".bad"), garbage);
+    EXPECT_EQ(readFile(m_file + ".bad"), garbage);
     services::current().prefs->setInt("isRated", 1);
     EXPECT_EQ(services::FileStore(m_file).getInt("isRated"), 1);
 }

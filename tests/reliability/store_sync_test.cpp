@@ -10,13 +10,12 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/services/store.h"
+#include "support/files.h"
 
 namespace {
 
@@ -58,13 +57,6 @@ extern "C" int fsync(int fd) {
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class StoreSync : public testing::Test {
 protected:
     void SetUp() override {
@@ -102,14 +94,14 @@ protected:
 // A failed fsync is a failed save, not something to retry into a false success: the old file
 // stays, the value stays in memory and unsaved, and the next save writes it.
 TEST_F(StoreSync, AFailedSyncOfTheNewFileIsAFailedSave) {
-    const std::string before = slurp(m_file);
+    const std::string before = readFile(m_file);
     services::FileStore store(m_file);
     syncLog().on = true;
     syncLog().failSyncOf = m_tmp;
     store.setInt("isRated", 1);
     EXPECT_EQ(store.getInt("isRated"), 1);
     EXPECT_TRUE(store.unsaved());
-    EXPECT_EQ(slurp(m_file), before);
+    EXPECT_EQ(readFile(m_file), before);
     EXPECT_FALSE(fs::exists(m_tmp));
     EXPECT_EQ(warnings(), 1u);
     syncLog().failSyncOf.clear();

@@ -60,13 +60,6 @@ constexpr Behaviour kBehaviours[] = {
         "vistra": {"readySeconds": 1000000}})"},
 };
 
-std::string readScript(const std::string& name) {
-    std::ifstream in(HeadlessGame::shippedAssets() + "/scripts/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /// `script` split before its first line that is `line`.
 std::pair<std::string, std::string> splitBefore(const std::string& script, const std::string& line) {
     const std::size_t at = script.find("\n" + line + "\n");
@@ -108,7 +101,7 @@ void menuStart(HeadlessGame& g) {
 void cleaningCenterButton(HeadlessGame& g) {
     g.play("wait 9\ntap button1\nframes 1");
     ASSERT_EQ(g.world().sceneIndex(), 1);
-    const auto [leftStage, rest] = splitBefore(readScript("cleaning.txt"), "tap centerMask");
+    const auto [leftStage, rest] = splitBefore(HeadlessGame::shippedScript("cleaning.txt"), "tap centerMask");
     g.play(leftStage);
     const auto before = g.dump()["ads"].size();
     g.play("tap centerMask\nwait 1.2");
@@ -124,7 +117,7 @@ void cleaningCenterButton(HeadlessGame& g) {
 /// reaches the rating dialog.
 void repairStart(HeadlessGame& g) {
     menuThenRepair(g);
-    g.play(readScript("repair.txt"));
+    g.play(HeadlessGame::shippedScript("repair.txt"));
     const auto d = g.dump();
     EXPECT_EQ(d["prefs"]["isRated"], 1) << "the rating dialog was not reached";
     EXPECT_FALSE(g.object("RatingMenu").activeSelf());

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/script.h"
@@ -81,19 +79,12 @@ struct Control {
     float tablet() const { return smallest * tabletDpPerUnit; }
 };
 
-std::string readScript(const std::string& name) {
-    std::ifstream in(HeadlessGame::shippedAssets() + "/scripts/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet) {
     HeadlessGame g(0);
     std::map<std::pair<int, std::string>, Control> seen;
-    app::ScriptPlayer player(app::parseScript(readScript("playthrough.txt"), "playthrough"));
+    app::ScriptPlayer player(app::parseScript(HeadlessGame::shippedScript("playthrough.txt"), "playthrough"));
     while (player.beforeFrame(g.session())) {
         g.session().step();
         engine::World& w = g.world();

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
+#include "support/files.h"
 #include "support/headless_game.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kScenes = 3;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// The string literals of the game's code, and those passed straight to findObject.
 struct CodeNames {
@@ -43,7 +35,7 @@ CodeNames scanCode() {
         if (!fs::exists(dir)) continue;
         for (const auto& f : fs::directory_iterator(dir)) {
             if (f.path().extension() != ".cpp") continue;
-            const std::string text = readAll(f.path());
+            const std::string text = readFile(f.path());
             for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
                 names.literals.insert((*it)[1]);
             for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it)

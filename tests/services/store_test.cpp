@@ -10,22 +10,15 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include "platform/engine/log.h"
 #include "platform/services/store.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 using services::FileStore;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -55,7 +48,7 @@ protected:
     /// A file the store itself wrote, holding `isRated` = 1.
     std::string validFile() {
         { FileStore(file.string()).setInt("isRated", 1); }
-        return slurp(file);
+        return readFile(file);
     }
 
     fs::path dir, file;
@@ -161,7 +154,7 @@ TEST_F(StoreTest, AnUnusableFileIsKeptAsideWithOneWarningAndTheStoreStartsEmpty)
             const auto warnings = logged(engine::LogLevel::Warning);
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_NE(warnings[0].find(file.string() + ".bad"), std::string::npos) << warnings[0];
-            EXPECT_EQ(slurp(file.string() + ".bad"), c.content) << "the bad file is kept as it was";
+            EXPECT_EQ(readFile(file.string() + ".bad"), c.content) << "the bad file is kept as it was";
             EXPECT_FALSE(fs::exists(file));
             // The store works normally afterwards.
             s.setInt("isRated", 1);
@@ -193,7 +186,7 @@ TEST_F(StoreTest, LeftOverTemporaryFilesAreRemovedAtStart) {
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp.12345"));
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp."));
     EXPECT_TRUE(fs::exists(dir / "other.json.tmp.12345"));
-    EXPECT_EQ(slurp(file), good);
+    EXPECT_EQ(readFile(file), good);
 }
 
 TEST_F(StoreTest, AFailedSaveKeepsTheOldFileAndTheValueInMemoryAndRetries) {
@@ -202,7 +195,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFileAndTheValueInMemoryAndRetries) {
         std::signal(SIGXFSZ, SIG_IGN);
         FileStore s(path);
         s.setInt("isRated", 1);
-        const std::string before = slurp(path);
+        const std::string before = readFile(path);
         // Let a write get partway, so the save sees a short write and then EFBIG.
         rlimit lim{};
         ::getrlimit(RLIMIT_FSIZE, &lim);
@@ -212,7 +205,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFileAndTheValueInMemoryAndRetries) {
         s.setInt(longKey, 42);
         s.setInt("isRated", 3);
         std::string fails;
-        if (slurp(path) != before) fails += "old file changed; ";
+        if (readFile(path) != before) fails += "old file changed; ";
         if (s.getInt(longKey) != 42 || s.getInt("isRated") != 3) fails += "values lost from memory; ";
         if (!s.unsaved()) fails += "not marked unsaved; ";
         if (s.flush()) fails += "flush reported success; ";
@@ -237,7 +230,7 @@ TEST_F(StoreTest, ValuesTooLargeForTheFileStayInMemoryInsteadOfMakingAnUnreadabl
     s.setInt(std::string(FileStore::kMaxFileBytes, 'k'), 1);
     EXPECT_TRUE(s.unsaved());
     EXPECT_EQ(s.getInt(std::string(FileStore::kMaxFileBytes, 'k')), 1);
-    EXPECT_EQ(slurp(file), good);
+    EXPECT_EQ(readFile(file), good);
     EXPECT_EQ(logged(engine::LogLevel::Warning).size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include "app/script.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
+#include "support/files.h"
 
 HeadlessGame::HeadlessGame(int scene, std::uint64_t seed) : HeadlessGame(shippedAssets(), scene, seed) {}
 
@@ -29,6 +30,10 @@ HeadlessGame::~HeadlessGame() = default;
 engine::World& HeadlessGame::world() { return m_session->world(); }
 
 std::string HeadlessGame::shippedAssets() { return std::string(TT_SOURCE_DIR) + "/assets"; }
+
+std::string HeadlessGame::shippedScript(std::string_view name) {
+    return readFile(shippedAssets() + "/scripts/" + std::string(name));
+}
 
 std::string HeadlessGame::fixture(std::string_view name) {
     return std::string(TT_SOURCE_DIR) + "/tests/fixtures/" + std::string(name);

@@ -59,6 +59,8 @@ public:
     /// The source tree's assets, and a fixture root.
     static std::string shippedAssets();
     static std::string fixture(std::string_view name);
+    /// The text of the shipped script `name` (under assets/scripts); "" if there is none.
+    static std::string shippedScript(std::string_view name);
 
 private:
     HeadlessGame(const std::string& assetRoot, const std::string& configFile, int scene, std::uint64_t seed);
