@@ -242,19 +242,19 @@ void World::setScreenSize(int width, int height) {
     m_screenH = std::max(height, 1);
 }
 
-Camera& World::mainCamera() const {
+Camera* World::tryMainCamera() const {
     Camera* cam = nullptr;
     walkScene(m_roots, [&](GameObject& o) {
         if (!o.destroyed() && o.activeInHierarchy()) cam = o.findComponent<Camera>();
         return cam != nullptr;
     });
-    if (!cam) throw LookupError("the scene has no active camera");
-    return *cam;
+    return cam;
 }
 
-Vector2 World::screenToWorld(const Vector2& screen) const {
-    const Vector3 w = mainCamera().screenToWorld({screen.x, screen.y, 0}, screenSize());
-    return {w.x, w.y};
+Camera& World::mainCamera() const {
+    Camera* cam = tryMainCamera();
+    if (!cam) throw LookupError("the scene has no active camera");
+    return *cam;
 }
 
 GameObject* World::hitTest(const Vector2& world) const {
@@ -289,10 +289,11 @@ void World::handlePointer() {
             m_held = true;
             pressedNow = true;
             m_pressed = nullptr;
-            try {
-                m_pressed = hitTest(screenToWorld(m_pointer));
-            } catch (const LookupError& err) {
-                log::error(std::string("ENGINE: [World.pointer] ") + err.what());
+            if (const Camera* cam = tryMainCamera()) {
+                const Vector3 w = cam->screenToWorld({m_pointer.x, m_pointer.y, 0}, screenSize());
+                m_pressed = hitTest({w.x, w.y});
+            } else {
+                log::error("ENGINE: [World.pointer] the scene has no active camera");
             }
             if (m_pressed) send(*m_pressed, &Component::onPointerDown, "onPointerDown");
         } else if (e.kind == PointerEvent::Kind::Release && m_held) {

@@ -115,6 +115,8 @@ public:
     Vector2 screenSize() const { return {static_cast<float>(m_screenW), static_cast<float>(m_screenH)}; }
     /// The main camera: the first camera active in scene order; throws LookupError if none.
     Camera& mainCamera() const;
+    /// The main camera, or nullptr when the scene has no active camera.
+    Camera* tryMainCamera() const;
     /// The topmost object whose collider contains `world` (highest sorting order, then later in scene order).
     GameObject* hitTest(const Vector2& world) const;
 
@@ -197,7 +199,6 @@ private:
     void dropComponent(const Component& c);
     void dropObject(GameObject& o);
     void clearScene();
-    Vector2 screenToWorld(const Vector2& screen) const;
 
     const Assets& m_assets;
     const SceneLibrary* m_scenes;

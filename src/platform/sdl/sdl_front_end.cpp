@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/engine/components.h"
-#include "platform/engine/errors.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -365,10 +364,8 @@ void SdlFrontEnd::draw(engine::World& world) {
     SDL_SetRenderDrawColor(m_renderer, to8(bg.r), to8(bg.g), to8(bg.b), 255);
     SDL_RenderClear(m_renderer);
 
-    engine::Camera* camera = nullptr;
-    try {
-        camera = &world.mainCamera();
-    } catch (const engine::LookupError&) {
+    const engine::Camera* camera = world.tryMainCamera();
+    if (!camera) {
         if (m_cameraSceneWarned != world.sceneIndex())
             engine::log::warning("VIDEO: [camera] the scene has no active camera: only its background is drawn");
         m_cameraSceneWarned = world.sceneIndex();

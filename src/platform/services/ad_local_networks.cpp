@@ -146,11 +146,6 @@ struct LocalAdNetworks::Impl {
 
     // --- views ------------------------------------------------------------------------------
 
-    engine::Vector3 cameraCentre() const {
-        const engine::Vector3 p = world->mainCamera().gameObject().position();
-        return {p.x, p.y, 0};
-    }
-
     void buildCardView() {
         if (!world) return;
         engine::Vector3 centre{};
@@ -158,13 +153,13 @@ struct LocalAdNetworks::Impl {
         // just over the visible area, whatever the screen's aspect.
         float scale = 1;
         engine::Vector2 cover{20, 12};
-        try {
-            centre = cameraCentre();
-            const engine::Vector2 half = world->mainCamera().halfExtents(world->screenSize());
+        // Without a camera (a bare world) the card is drawn around the origin.
+        if (const engine::Camera* cam = world->tryMainCamera()) {
+            const engine::Vector3 p = cam->gameObject().position();
+            centre = {p.x, p.y, 0};
+            const engine::Vector2 half = cam->halfExtents(world->screenSize());
             scale = half.y / 5;
             cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
-        } catch (const engine::LookupError&) {
-            // No camera (a bare world): the card is drawn around the origin.
         }
         engine::GameObject& root = world->createObject("TestAdCard");
         root.setKeepAlive(true);
@@ -200,17 +195,12 @@ struct LocalAdNetworks::Impl {
             if (bannerView) bannerView->setActive(false);
             return;
         }
-        engine::Vector3 at{};
-        float bannerScale = 1;
-        try {
-            const engine::Camera& cam = world->mainCamera();
-            const engine::Vector2 half = cam.halfExtents(world->screenSize());
-            const engine::Vector3 c = cam.gameObject().position();
-            bannerScale = half.y / 5;
-            at = {c.x, c.y + half.y - 0.45f * bannerScale, 0};
-        } catch (const engine::LookupError&) {
-            return;  // nothing to place it against until a scene with a camera is up
-        }
+        const engine::Camera* cam = world->tryMainCamera();
+        if (!cam) return;  // nothing to place it against until a scene with a camera is up
+        const engine::Vector2 half = cam->halfExtents(world->screenSize());
+        const engine::Vector3 c = cam->gameObject().position();
+        const float bannerScale = half.y / 5;
+        const engine::Vector3 at{c.x, c.y + half.y - 0.45f * bannerScale, 0};
         if (!bannerView) {
             engine::GameObject& root = world->createObject("TestAdBanner");
             root.setKeepAlive(true);
