@@ -18,6 +18,7 @@
 #include "app/monkey.h"
 #include "app/session.h"
 #include "game/register_components.h"
+#include "game/scenes.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -69,7 +70,7 @@ void play(const Setup& s, const std::string& scene, std::uint64_t seed) {
     o.assetRoot = s.root.string();
     o.prefsFile = ":memory:";
     app::Session session(o);
-    session.start(0);
+    session.start(game::scenes::kMenu);
     app::Monkey monkey(seed);
     for (int f = 0; f < 60; ++f) {
         try {

@@ -1,6 +1,7 @@
 #include "app/monkey.h"
 
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -85,7 +86,8 @@ void Monkey::beforeFrame(Session& s) {
 
 std::string Monkey::check(Session& s) {
     engine::World& w = s.world();
-    if (w.sceneIndex() < 0 || w.sceneIndex() > 2) return "build index " + std::to_string(w.sceneIndex());
+    if (w.sceneIndex() < 0 || w.sceneIndex() >= game::scenes::kCount)
+        return "build index " + std::to_string(w.sceneIndex());
     if (!w.pointerHeld() && w.pressedObject())
         return "\"" + w.pressedObject()->name() + "\" dragged with the pointer up";
     if (w.routineCount() > kMaxRoutines) return std::to_string(w.routineCount()) + " routines running";

@@ -1,17 +1,15 @@
 #include "app/runner.h"
 
-#include <malloc.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "app/front_end_factory.h"
-#include "app/monkey.h"
-#include "app/session.h"
+#include "app/runs.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/front_end.h"
@@ -41,16 +39,6 @@ std::string findAssetRoot(const std::string& given, const char* argv0) {
 
 namespace {
 
-/// Resident memory of this process in KiB (0 where /proc is missing).
-long residentKiB() {
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
-
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -79,7 +67,6 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 int run(const RunOptions& o, const char* argv0) {
     const auto started = std::chrono::steady_clock::now();
-    bool reportTiming = o.timing;
     engine::Log& log = engine::Log::instance();
     log.setEcho(false);
     if (!o.log.empty() && !log.openFile(o.log)) return fail("cannot write the log file " + o.log);
@@ -111,7 +98,6 @@ int run(const RunOptions& o, const char* argv0) {
     } catch (const engine::LoadError& e) {
         return fail(e.what());
     }
-    engine::World& world = session->world();
 
     // A front end: a window, or an offscreen renderer when a headless run records.
     std::unique_ptr<engine::FrontEnd> frontEnd;
@@ -128,94 +114,15 @@ int run(const RunOptions& o, const char* argv0) {
         if (ec) return fail("cannot create the record directory " + o.record);
     }
 
-    ScriptPlayer player(std::move(script), o.record);
-    const long long extraFrames =
+    RunContext run{o, *session, frontEnd.get(), ScriptPlayer(std::move(script), o.record), started};
+    run.extraFrames =
         o.frames > 0 ? o.frames : static_cast<long long>(std::ceil(o.seconds * engine::kFramesPerSecond - 1e-6));
-    long long extraRun = 0;
-    auto afterFrame = [&] {
-        if (!frontEnd || o.recordEvery <= 0 || world.frame() % o.recordEvery != 0) return;
-        char name[64];
-        std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(world.frame()));
-        frontEnd->screenshot(world, o.record + name);
-    };
-    // A headless frame: run it, draw it when recording, take its picture when one is due.
-    auto headlessFrame = [&] {
-        session->step();
-        session->present();
-        afterFrame();
-    };
-    // One frame of the run: the script's input for it, or one of the extra frames after it.
-    auto nextFrame = [&]() -> bool {
-        if (player.beforeFrame(*session)) return true;
-        return extraRun++ < extraFrames;
-    };
-
     if (o.monkey > 0) {
-        // Random play instead of a script; any broken invariant ends the run with its seed.
-        Monkey monkey(o.seed);
-        const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
-        bool seen[3] = {false, false, false};
-        for (long long f = 0; f < frames; ++f) {
-            monkey.beforeFrame(*session);
-            headlessFrame();
-            if (world.sceneIndex() >= 0 && world.sceneIndex() < 3) seen[world.sceneIndex()] = true;
-            const std::string broken = monkey.check(*session);
-            if (!broken.empty()) {
-                std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
-                             static_cast<unsigned long long>(o.seed), static_cast<long long>(world.frame()),
-                             broken.c_str());
-                if (!o.dump.empty()) session->writeDump(o.dump);
-                return 3;
-            }
-            if (world.quitRequested()) world.loadScene(0), world.clearQuit();
-            // Memory once per simulated hour, so a soak shows whether it stays flat.
-            if ((f + 1) % (3600LL * engine::kFramesPerSecond) == 0)
-                std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, heap in use %zu KiB\n",
-                            static_cast<unsigned long long>(o.seed), (f + 1) / (3600LL * engine::kFramesPerSecond),
-                            residentKiB(), mallinfo2().uordblks / 1024);
-        }
-        std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s%s%s, %d trips to the background\n",
-                    static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), seen[0] ? "0" : "",
-                    seen[1] ? "1" : "", seen[2] ? "2" : "", monkey.backgroundTrips());
+        if (const int code = runMonkey(run)) return code;
     } else if (o.headless) {
-        while (!world.quitRequested() && nextFrame()) headlessFrame();
+        runHeadless(run);
     } else {
-        // Fixed simulation steps of 1/60 s, drawing at the display's rate.
-        using clock = std::chrono::steady_clock;
-        const bool bounded = !o.script.empty() || o.frames > 0 || o.seconds > 0;
-        auto last = clock::now();
-        double pending = 0;
-        bool running = true;
-        while (running && !world.quitRequested()) {
-            if (!frontEnd->pumpEvents(world)) break;
-            const auto now = clock::now();
-            if (frontEnd->paused()) {
-                last = now;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            // A long stall (a debugger, a slow first frame) does not fast-forward the game.
-            pending += std::min(std::chrono::duration<double>(now - last).count(), 0.25);
-            last = now;
-            while (pending >= engine::kFrameSeconds) {
-                pending -= engine::kFrameSeconds;
-                if (bounded && !nextFrame()) {
-                    running = false;
-                    break;
-                }
-                session->step();
-                afterFrame();
-            }
-            session->present();
-            if (reportTiming) {
-                // Counted from the run's start: the process's own start-up adds a few ms more.
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                std::printf("tidytruck: first frame presented after %.1f ms\n", ms);
-                std::fflush(stdout);
-                reportTiming = false;
-            }
-        }
+        runWindowed(run);
     }
     session->flush();
     if (!o.dump.empty() && !session->writeDump(o.dump)) return fail("cannot write the dump " + o.dump);

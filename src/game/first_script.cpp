@@ -4,6 +4,7 @@
 
 #include "ads/exhibit_ads.h"
 #include "effects/arrow_effects.h"
+#include "game/scenes.h"
 #include "interaction/drag.h"
 #include "platform/engine/components.h"
 #include "platform/engine/log.h"
@@ -22,8 +23,6 @@ constexpr float kDustInX = 4.064997f;
 constexpr float kDustOutX = 8.89f;
 constexpr int kMaskOffered = 20;
 constexpr int kMaskLowered = 0;
-constexpr int kMenuScene = 0;
-constexpr int kRepairScene = 2;
 
 constexpr const char* kMasks[] = {"leftMask", "centerMask", "rightMask"};
 
@@ -264,9 +263,9 @@ void First_Script::Arrowshow() { downArrow(kArrowRightPanel.x, kArrowRightPanel.
 
 void First_Script::Right_PartGo() {}
 
-void First_Script::NextScene() { world().loadScene(kRepairScene); }
+void First_Script::NextScene() { world().loadScene(scenes::kRepair); }
 
-void First_Script::BackScene() { world().loadScene(kMenuScene); }
+void First_Script::BackScene() { world().loadScene(scenes::kMenu); }
 
 // --- countdowns -------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "game/main_manue.h"
 
 #include "ads/exhibit_ads.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -146,6 +147,6 @@ void Main_Manue::rateUseButtonAction() {
     openLink(c.store, "/store/apps/details", {{"id", c.packageId}});
 }
 
-void Main_Manue::NextScene() { world().loadScene(1); }
+void Main_Manue::NextScene() { world().loadScene(scenes::kCleaning); }
 
 }  // namespace game

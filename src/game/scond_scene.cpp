@@ -4,6 +4,7 @@
 
 #include "ads/exhibit_ads.h"
 #include "effects/arrow_effects.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -148,7 +149,7 @@ void ScondScene::WaterStart() {
 
 void ScondScene::BackScene() {
     ExhibitAds::Instance().ShowNimbalInterstitialAd();
-    world().loadScene(0);
+    world().loadScene(scenes::kMenu);
 }
 
 void ScondScene::Circle1() {

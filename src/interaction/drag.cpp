@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/first_script.h"
+#include "game/scenes.h"
 #include "game/scond_scene.h"
 #include "platform/engine/components.h"
 #include "platform/engine/errors.h"
@@ -14,9 +15,6 @@
 namespace game {
 
 namespace {
-
-constexpr int kCleaningScene = 1;
-constexpr int kRepairScene = 2;
 
 // The tool "dust" rubs the dirt spots; a spot's handler runs in every drag event in which
 // the tool is inside it. The companion's tweens are stopped together with the spot's.
@@ -119,9 +117,9 @@ void Drag::onPointerDrag() {
     const engine::Vector3 q = pointerWorld() + offset;
     gameObject().setPosition(q);
     const int scene = world().sceneIndex();
-    if (scene == kCleaningScene)
+    if (scene == scenes::kCleaning)
         cleaningDispatch(q);
-    else if (scene == kRepairScene)
+    else if (scene == scenes::kRepair)
         repairDispatch(q);
     m_move.raise();
 }

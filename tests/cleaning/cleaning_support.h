@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/first_script.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/toolkit/toolkit.h"
@@ -12,7 +13,7 @@
 
 namespace cleaning_test {
 
-constexpr int kCleaningScene = 1;
+constexpr int kCleaningScene = game::scenes::kCleaning;
 
 inline engine::Renderer& renderer(HeadlessGame& g, std::string_view name) {
     return g.object(name).component<engine::Renderer>();

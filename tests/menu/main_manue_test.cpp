@@ -7,6 +7,7 @@
 
 #include "ads/exhibit_ads.h"
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -250,7 +251,7 @@ TEST_F(MenuTest, TheThreeLinksOpenTheirAddresses) {
 
 TEST(MenuEntries, EveryEntryReportsTheStartAndAsksForAnInterstitialButInitialisesAnalyticsOnce) {
     FreshRecord fresh;
-    HeadlessGame g(0);
+    HeadlessGame g(game::scenes::kMenu);
     g.stepFrames(2);
     g.world().loadScene(0);
     g.stepFrames(3);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/exhibit_ads.h"
+#include "game/scenes.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "state/game_manager.h"
@@ -26,7 +27,7 @@ TEST(Playthrough, PlaysTheWholeGameWithoutAnErrorAndEndsBackAtTheMenu) {
     for (std::string line; std::getline(lines, line);)
         EXPECT_NE(line.rfind("call ", 0), 0u) << "the playthrough only taps and drags: " << line;
 
-    HeadlessGame g(0);
+    HeadlessGame g(game::scenes::kMenu);
     engine::GameObject* music = g.world().findAnyObject("music");
     ASSERT_NE(music, nullptr);
     g.play(script);

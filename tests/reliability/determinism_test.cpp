@@ -13,6 +13,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/log.h"
 #include "reliability/world_digest.h"
 #include "support/files.h"
@@ -36,7 +37,7 @@ PlayedRun play(const std::string& script, std::uint64_t seed) {
     o.prefsFile = ":memory:";
     o.seed = seed;
     app::Session session(o);
-    session.start(0);
+    session.start(game::scenes::kMenu);
     const fs::path out = fs::temp_directory_path() / ("tt-determinism-" + std::to_string(::getpid()));
     fs::create_directories(out);
     app::ScriptPlayer player(app::parseScript(readFile(fs::path(TT_SOURCE_DIR) / "assets/scripts" / script), script),

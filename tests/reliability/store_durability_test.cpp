@@ -15,6 +15,7 @@
 #include <random>
 
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/log.h"
 #include "platform/services/services.h"
 #include "platform/services/store.h"
@@ -159,7 +160,7 @@ TEST_F(StoreTest, TheGamePlaysOverADamagedFile) {
     o.assetRoot = HeadlessGame::shippedAssets();
     o.prefsFile = m_file;
     app::Session session(o);
-    session.start(0);
+    session.start(game::scenes::kMenu);
     for (int i = 0; i < 120; ++i) session.step();
     EXPECT_EQ(storeWarnings().size(), 1u);
     EXPECT_EQ(services::current().prefs->getInt("isRated"), 0);

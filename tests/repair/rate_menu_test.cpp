@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
 #include "platform/services/store.h"
@@ -94,7 +95,7 @@ protected:
         o.assetRoot = HeadlessGame::shippedAssets();
         o.prefsFile = prefsFile();
         app::Session s(o);
-        s.start(2);
+        s.start(game::scenes::kRepair);
         s.step();
         engine::World& w = s.world();
         w.sendMessage(w.findObject("2nd_Scene"), "Circle4");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads/exhibit_ads.h"
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/toolkit/toolkit.h"
@@ -43,7 +44,7 @@ inline constexpr engine::Vector3 kPickUp{0.9020594f, -2.001696f, 0};
 class RepairTest : public ::testing::Test {
 protected:
     FreshRun m_fresh;
-    HeadlessGame g{2};
+    HeadlessGame g{game::scenes::kRepair};
 
     toolkit::Button& button(std::string_view name) { return g.object(name).component<toolkit::Button>(); }
     float alpha(std::string_view name) { return g.object(name).component<engine::Renderer>().color.a; }

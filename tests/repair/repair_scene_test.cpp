@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/arrow_effects.h"
+#include "game/scenes.h"
 #include "game/scond_scene.h"
 #include "platform/engine/world.h"
 #include "platform/services/services.h"
@@ -157,7 +158,7 @@ TEST_F(RepairTest, RatingCheckOpensThePromptUntilRated) {
     };
     for (const Case c : {Case{std::nullopt, true}, Case{0, true}, Case{1, false}, Case{7, false}}) {
         FreshRun fresh;
-        HeadlessGame run(2);
+        HeadlessGame run(game::scenes::kRepair);
         run.stepFrames(1);
         if (c.stored) services::current().prefs->setInt("isRated", *c.stored);
         run.call("2nd_Scene", "Circle4");

@@ -1,3 +1,4 @@
+#include "game/scenes.h"
 #include "platform/engine/world.h"
 #include "repair_fixture.h"
 #include "state/bg_sound_controller.h"
@@ -14,7 +15,7 @@ int countNamed(engine::World& w, std::string_view name) {
 
 TEST(GameManagerTest, ANewRecordHasItsInitialValuesAndOutlivesSceneLoads) {
     FreshRun fresh;
-    HeadlessGame g(2);
+    HeadlessGame g(game::scenes::kRepair);
     game::GameManager& first = game::GameManager::Instance();
     EXPECT_EQ(first.i_TruckColorNo, 3);
     for (int v : {first.i_TruckNo, first.i_SelectedCar, first.i_SelectedColor, first.i_SelectedTyre}) EXPECT_EQ(v, 1);
@@ -38,7 +39,7 @@ TEST(GameManagerTest, ANewRecordHasItsInitialValuesAndOutlivesSceneLoads) {
 
 TEST(BgSoundControllerTest, OneMusicObjectSurvivesRepeatedLoads) {
     FreshRun fresh;
-    HeadlessGame g(2);
+    HeadlessGame g(game::scenes::kRepair);
     g.stepFrames(1);
     engine::GameObject* kept = g.world().findAnyObject("music");
     ASSERT_NE(kept, nullptr);

@@ -15,6 +15,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "game/scenes.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -178,7 +179,7 @@ protected:
 };
 
 TEST_P(AdsFailureMatrix, TheSceneFlowGoesOnAndNoCallbackOutlivesItsScene) {
-    HeadlessGame g(0, m_config.string());
+    HeadlessGame g(game::scenes::kMenu, m_config.string());
     moment().run(g);
     if (HasFatalFailure()) return;
     // Long enough for every finite load, card and readiness of the behaviours to come due.
@@ -207,7 +208,7 @@ TEST(AdsNeverTest, ALoadTooLongToCountNeverCompletesInsteadOfAtOnce) {
         "ads": {"nimbal": {"interstitial": {"seconds": 1e30}, "rewardedVideo": {"seconds": 1e300}},
                 "vistra": {"readySeconds": 1e30}}})";
     {
-        HeadlessGame g(0, config.string());
+        HeadlessGame g(game::scenes::kMenu, config.string());
         menuThenRepair(g);
         g.stepSeconds(60);
         g.back();
@@ -237,7 +238,7 @@ TEST(AnalyticsFailureTest, AnEventsFileThatCannotBeWrittenWarnsOnceAndTheGamePla
         o.assetRoot = HeadlessGame::shippedAssets();
         o.prefsFile = (dir / "prefs.json").string();
         app::Session s(o);
-        s.start(0);
+        s.start(game::scenes::kMenu);
         auto play = [&](const std::string& script) {
             app::ScriptPlayer player(app::parseScript(script, "test"));
             while (player.beforeFrame(s)) s.step();

@@ -12,6 +12,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "game/scenes.h"
 #include "interaction/drag.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
@@ -82,7 +83,7 @@ struct Control {
 }  // namespace
 
 TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet) {
-    HeadlessGame g(0);
+    HeadlessGame g(game::scenes::kMenu);
     std::map<std::pair<int, std::string>, Control> seen;
     app::ScriptPlayer player(app::parseScript(HeadlessGame::shippedScript("playthrough.txt"), "playthrough"));
     while (player.beforeFrame(g.session())) {

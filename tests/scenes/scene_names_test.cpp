@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "game/scenes.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
@@ -18,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kScenes = 3;
 
 /// The string literals of the game's code, and those passed straight to findObject.
 struct CodeNames {
@@ -57,7 +56,7 @@ std::map<std::string, int> objectNames(engine::World& w) {
 TEST(SceneNames, EveryNameTheCodeUsesIsBorneByExactlyOneObjectOfItsScene) {
     const CodeNames code = scanCode();
     std::set<std::string> seenSomewhere;
-    for (int scene = 0; scene < kScenes; ++scene) {
+    for (int scene = 0; scene < game::scenes::kCount; ++scene) {
         HeadlessGame g(scene);
         for (const auto& [name, count] : objectNames(g.world())) {
             if (!code.literals.count(name)) continue;
@@ -70,7 +69,7 @@ TEST(SceneNames, EveryNameTheCodeUsesIsBorneByExactlyOneObjectOfItsScene) {
 }
 
 TEST(SceneNames, EveryBoundMethodExistsOnItsTarget) {
-    for (int scene = 0; scene < kScenes; ++scene) {
+    for (int scene = 0; scene < game::scenes::kCount; ++scene) {
         HeadlessGame g(scene);
         g.world().forEachObject([&](engine::GameObject& o) {
             const auto* b = o.findComponent<toolkit::Button>();

@@ -1,0 +1,64 @@
+#include <malloc.h>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/monkey.h"
+#include "app/runs.h"
+#include "game/scenes.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+namespace {
+
+/// Resident memory of this process in KiB (0 where /proc is missing).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+}  // namespace
+
+int runMonkey(RunContext& run) {
+    // Random play instead of a script; any broken invariant ends the run with its seed.
+    const RunOptions& o = run.options;
+    Session& session = run.session;
+    engine::World& world = session.world();
+    Monkey monkey(o.seed);
+    const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
+    bool seen[game::scenes::kCount] = {};
+    for (long long f = 0; f < frames; ++f) {
+        monkey.beforeFrame(session);
+        run.headlessFrame();
+        if (world.sceneIndex() >= 0 && world.sceneIndex() < game::scenes::kCount) seen[world.sceneIndex()] = true;
+        const std::string broken = monkey.check(session);
+        if (!broken.empty()) {
+            std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
+                         static_cast<unsigned long long>(o.seed), static_cast<long long>(world.frame()),
+                         broken.c_str());
+            if (!o.dump.empty()) session.writeDump(o.dump);
+            return 3;
+        }
+        if (world.quitRequested()) world.loadScene(game::scenes::kMenu), world.clearQuit();
+        // Memory once per simulated hour, so a soak shows whether it stays flat.
+        if ((f + 1) % (3600LL * engine::kFramesPerSecond) == 0)
+            std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, heap in use %zu KiB\n",
+                        static_cast<unsigned long long>(o.seed), (f + 1) / (3600LL * engine::kFramesPerSecond),
+                        residentKiB(), mallinfo2().uordblks / 1024);
+    }
+    std::string reached;
+    for (int scene = 0; scene < game::scenes::kCount; ++scene)
+        if (seen[scene]) reached += std::to_string(scene);
+    std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s, %d trips to the background\n",
+                static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), reached.c_str(),
+                monkey.backgroundTrips());
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/runs.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+void runWindowed(RunContext& run) {
+    using clock = std::chrono::steady_clock;
+    const RunOptions& o = run.options;
+    Session& session = run.session;
+    engine::World& world = session.world();
+    engine::FrontEnd& frontEnd = *run.frontEnd;
+    bool reportTiming = o.timing;
+    const bool bounded = !o.script.empty() || o.frames > 0 || o.seconds > 0;
+    auto last = clock::now();
+    double pending = 0;
+    bool running = true;
+    while (running && !world.quitRequested()) {
+        if (!frontEnd.pumpEvents(world)) break;
+        const auto now = clock::now();
+        if (frontEnd.paused()) {
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        // A long stall (a debugger, a slow first frame) does not fast-forward the game.
+        pending += std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+        last = now;
+        while (pending >= engine::kFrameSeconds) {
+            pending -= engine::kFrameSeconds;
+            if (bounded && !run.nextFrame()) {
+                running = false;
+                break;
+            }
+            session.step();
+            run.afterFrame();
+        }
+        session.present();
+        if (reportTiming) {
+            // Counted from the run's start: the process's own start-up adds a few ms more.
+            const double ms = std::chrono::duration<double, std::milli>(clock::now() - run.started).count();
+            std::printf("tidytruck: first frame presented after %.1f ms\n", ms);
+            std::fflush(stdout);
+            reportTiming = false;
+        }
+    }
+}
+
+}  // namespace app
