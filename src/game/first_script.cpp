@@ -30,8 +30,9 @@ constexpr const char* kMasks[] = {"leftMask", "centerMask", "rightMask"};
 
 // --- tables of the numbered families ---------------------------------------------------
 
-/// One dirt spot: the sprite whose alpha is its state, the sprite faded with it, its
-/// particles, and how long the panel waits before leaving when this spot's rub ends the stage.
+/// One dirt spot, a row of the drop table: the sprite whose alpha is its state (and the
+/// target the tool must be inside), the sprite faded with it, its particles, and how long the
+/// panel waits before leaving when this spot's rub ends the stage.
 struct SpotInfo {
     const char* spot;
     const char* companion;  // nullptr: none
@@ -50,7 +51,8 @@ constexpr SpotInfo kSpots[] = {
 constexpr const char* kAllClearOrder[] = {"thing66", "thing55", "thing33", "thing22",  "thing44", "thing1100",
                                           "thing77", "thing88", "thing99", "thing101", "thing111"};
 
-/// One cap: the object, its burst (nullptr: none) and the completion its settling move sends.
+/// One cap, a row of the drop table: the object, its burst (nullptr: none) and the completion
+/// its settling move sends. Every cap is seated in the slot "Rect1" at the same local position.
 struct CapInfo {
     const char* cap;
     const char* burst;
@@ -63,6 +65,8 @@ constexpr CapInfo kCaps[] = {
     {"cthing14", "particle77", "CenterFunction7"}, {"cthing13", "particle88", "CenterFunction8"},
     {"cthing12", "particle99", "CenterFunction9"}, {"cthing11", "particle1010", "CenterFunction10"},
 };
+constexpr const char* kCapSlot = "Rect1";
+constexpr engine::Vector3 kCapSeat{2.520993f, -1.326827f, 0};
 
 // End first, so the unused tail of a step list reads as End.
 enum class CapStep { End, Hide, LogTest, EntrySound, SharedBurst, Count };
@@ -314,6 +318,30 @@ void First_Script::endRightByCountdown() {
     setMaskOrder("leftMask", kMaskOffered);
     hideArrow();
     slide(findObject("Right_Part"), kPanelOutX, 0, 0, "linear", "AddDragnot");
+}
+
+// --- the drop table --------------------------------------------------------------------
+
+void First_Script::dropAt(Drag& dragged, const engine::Vector3& q) {
+    const std::string& name = dragged.gameObject().name();
+    if (name == "dust") {
+        auto& rubbing = findObject("rubbingSound").component<engine::AudioSource>();
+        if (!rubbing.isPlaying()) rubbing.play();
+        for (const SpotInfo& s : kSpots) {
+            if (dragged.isInside(q, s.spot)) {
+                rubSpot(s);
+            } else {
+                tween::stop(findObject(s.spot));
+                if (s.companion) tween::stop(findObject(s.companion));
+            }
+        }
+    }
+    for (const CapInfo& c : kCaps) {
+        if (name != c.cap || !dragged.isInside(q, kCapSlot)) continue;
+        dragged.seat(kCapSeat);
+        playSound(*this, "fixSound");
+        seatCap(c);
+    }
 }
 
 // --- dirt spots -------------------------------------------------------------------------

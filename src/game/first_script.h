@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "interaction/drop_table.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object_ref.h"
 
@@ -21,7 +22,10 @@ struct CountdownInfo;
 ///
 /// There is no stage variable: the enabled button, the raised mask, the panels' places and
 /// the arrow are the state. Every object is looked up by name when it is used.
-class First_Script final : public engine::Component {
+///
+/// Its drop table: the tool "dust" rubs every spot it is inside (and stops the tweens of the
+/// others), and a cap inside "Rect1" is seated there.
+class First_Script final : public engine::Component, public DropTable {
 public:
     static constexpr std::string_view kTypeName = "First_Script";
     static const engine::MessageTable<First_Script> kMessages;
@@ -40,13 +44,18 @@ public:
     std::string_view typeName() const override { return kTypeName; }
     const engine::MessageTableBase* messages() const override { return &kMessages; }
 
+    /// The drop table's rows, in order: with "dust", the rubbing sound and every spot; then
+    /// every cap of the dragged object's name inside "Rect1".
+    void dropAt(Drag& dragged, const engine::Vector3& position) override;
+
     /// Hides "Arrow", stops its tweens, swaps its arrow effects for one fresh
     /// DownArrowEffect at world (pX, pY, 0) and shows it again.
     void downArrow(float pX, float pY);
 
-    // Dirt-spot handlers, called by the drag tool in every drag event in which "dust" is
-    // inside the spot, dirty or clean: fade the spot and its companion by one step, or,
-    // once every spot is clean, end the left stage.
+    // Dirt-spot handlers: what the drop table does in every drag event in which "dust" is
+    // inside the spot, dirty or clean: fade the spot and its companion by one step, or, once
+    // every spot is clean, end the left stage. Kept as messages: scripts and tests call them
+    // by name; no scene binds them.
     void Function1();
     void Function2();
     void Function3();
@@ -59,8 +68,9 @@ public:
     void Function10();
     void Function11();
 
-    // Cap handlers, called by the drag tool once a cap is seated in "Rect1": a burst, then
-    // the cap spins, lifts and settles; the second move's end sends CenterFunctionN.
+    // Cap handlers: what the drop table does once a cap is seated in "Rect1": a burst, then
+    // the cap spins, lifts and settles; the second move's end sends CenterFunctionN. Kept as
+    // messages, like the spot handlers.
     void CFunction1();
     void CFunction2();
     void CFunction3();

@@ -5,6 +5,7 @@
 #include "ads/exhibit_ads.h"
 #include "effects/arrow_effects.h"
 #include "game/scenes.h"
+#include "interaction/drag.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -34,16 +35,6 @@ namespace {
 constexpr float kPickUpX = 0.9020594f;
 constexpr float kPickUpY = -2.001696f;
 
-// The fitted-part handlers differ only in these names.
-struct PartStep {
-    const char* particle;
-    const char* next;  // nullptr: the last part
-};
-constexpr PartStep kPartSteps[] = {
-    {"particle11", "part13"}, {"particle22", "part21"}, {"particle33", "part23"}, {"particle44", "part10"},
-    {"particle55", "part2"},  {"particle66", "part24"}, {"particle77", nullptr},
-};
-
 constexpr const char* kHiddenMarkers[] = {"part13R", "part21R", "part23R", "part24R", "part2R",
                                           "part10R", "part5R",  "part6R",  "Arrow"};
 
@@ -60,6 +51,27 @@ void playBurst(const engine::Component& c, std::string_view name, int sortingOrd
 }
 
 }  // namespace
+
+/// One spare part, a row of the drop table: the part, the slot marker it must be dragged
+/// inside (the repair scene draws "part2"'s place at "part6R"), the local position it is
+/// seated at, its handler, and what that handler bursts and brings in next.
+struct PartInfo {
+    const char* part;
+    const char* slot;
+    engine::Vector3 placed;
+    void (ScondScene::*fitted)();
+    const char* particle;
+    const char* next;  // nullptr: the last part
+};
+constexpr PartInfo kParts[] = {
+    {"part5", "part5R", {-3.996366f, 1.075972f, 0}, &ScondScene::Function1, "particle11", "part13"},
+    {"part13", "part13R", {3.756501f, 0.623953f, 0}, &ScondScene::Function2, "particle22", "part21"},
+    {"part21", "part21R", {0.01495426f, -0.3016301f, 0}, &ScondScene::Function3, "particle33", "part23"},
+    {"part23", "part23R", {-2.048729f, -0.8591042f, 0}, &ScondScene::Function4, "particle44", "part10"},
+    {"part10", "part10R", {0.3847329f, 1.408615f, 0}, &ScondScene::Function5, "particle55", "part2"},
+    {"part2", "part6R", {-3.042332f, 0.640856f, 0}, &ScondScene::Function6, "particle66", "part24"},
+    {"part24", "part24R", {-2.271598f, -2.001308f, 0}, &ScondScene::Function7, "particle77", nullptr},
+};
 
 void ScondScene::Start() {
     if (services::Analytics* analytics = services::current().analytics)
@@ -110,10 +122,19 @@ void ScondScene::TimerFunction() {
 
 void ScondScene::downArrow(float pX, float pY) { placeHintArrow(*this, pX, pY); }
 
-void ScondScene::partFitted(int index) {
-    const PartStep& step = kPartSteps[index];
-    playBurst(*this, step.particle, 300);
-    tween::moveTo(findObject(step.next), {{"x", kPickUpX},
+void ScondScene::dropAt(Drag& dragged, const engine::Vector3& q) {
+    const std::string& name = dragged.gameObject().name();
+    for (const PartInfo& row : kParts) {
+        if (name != row.part || !dragged.isInside(q, row.slot)) continue;
+        dragged.seat(row.placed);
+        findObject("fixSound").component<engine::AudioSource>().play();
+        (this->*row.fitted)();
+    }
+}
+
+void ScondScene::partFitted(const PartInfo& part) {
+    playBurst(*this, part.particle, 300);
+    tween::moveTo(findObject(part.next), {{"x", kPickUpX},
                                           {"y", kPickUpY},
                                           {"time", 1},
                                           {"delay", 2},
@@ -123,15 +144,15 @@ void ScondScene::partFitted(int index) {
                                           {"oncompletetarget", gameObject()}});
 }
 
-void ScondScene::Function1() { partFitted(0); }
-void ScondScene::Function2() { partFitted(1); }
-void ScondScene::Function3() { partFitted(2); }
-void ScondScene::Function4() { partFitted(3); }
-void ScondScene::Function5() { partFitted(4); }
-void ScondScene::Function6() { partFitted(5); }
+void ScondScene::Function1() { partFitted(kParts[0]); }
+void ScondScene::Function2() { partFitted(kParts[1]); }
+void ScondScene::Function3() { partFitted(kParts[2]); }
+void ScondScene::Function4() { partFitted(kParts[3]); }
+void ScondScene::Function5() { partFitted(kParts[4]); }
+void ScondScene::Function6() { partFitted(kParts[5]); }
 
 void ScondScene::Function7() {
-    playBurst(*this, kPartSteps[6].particle, 300);
+    playBurst(*this, kParts[6].particle, 300);
     playBurst(*this, "actionCompleteParticle", 500);
     findObject("taskCompleteSound").component<engine::AudioSource>().play();
     downArrow(-2.979614f, 0.09691274f);

@@ -3,17 +3,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "interaction/drop_table.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object_ref.h"
 
 namespace game {
 
+struct PartInfo;
+
 /// The repair scene's controller, on "2nd_Scene": the opening dialog, seven spare parts
-/// fitted in turn (the drag tool calls Function1..Function7), the water button and two
-/// turning circles, after which the rating dialog opens until the player has rated.
+/// fitted in turn, the water button and two turning circles, after which the rating dialog
+/// opens until the player has rated. Its drop table: a part inside its slot marker is seated
+/// there and its handler (Function1..Function7) runs.
 /// The controller keeps no stage variable: the stage lives in the buttons' enabled flags,
 /// the objects' places and the tweens in flight.
-class ScondScene final : public engine::Component {
+class ScondScene final : public engine::Component, public DropTable {
 public:
     static constexpr std::string_view kTypeName = "ScondScene";
     static const engine::MessageTable<ScondScene> kMessages;
@@ -26,9 +30,14 @@ public:
     /// Analytics, disabled buttons, hidden markers, the dialog in, then an interstitial.
     void Start() override;
 
+    /// The drop table's rows, in order: the part of the dragged object's name, if it is inside
+    /// its slot marker.
+    void dropAt(Drag& dragged, const engine::Vector3& position) override;
+
     /// Hides "Arrow", stops its tweens, replaces its effect and shows it at world (pX, pY, 0).
     void downArrow(float pX, float pY);
-    // One per fitted spare part, in order; Function7 ends the replacement stage.
+    // One per fitted spare part, in order; Function7 ends the replacement stage. Also
+    // messages: scripts and tests call them by name; no scene binds them.
     void Function1();
     void Function2();
     void Function3();
@@ -52,7 +61,7 @@ private:
     void Circle3();
     void Circle4();
 
-    void partFitted(int index);
+    void partFitted(const PartInfo& part);
 };
 
 }  // namespace game

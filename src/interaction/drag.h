@@ -15,14 +15,13 @@ class GameObject;
 
 namespace game {
 
-/// Makes its object follow the pointer and turns the dragged position into game actions.
+/// Makes its object follow the pointer and asks the loaded scene what its position means.
 ///
 /// Press remembers the offset between the object and the pointer and the object's position.
-/// Each drag event moves the object to pointer + offset, then runs the dispatch of the
-/// loaded scene: a fixed table keyed by the build index (1 cleaning, 2 repair) and the
-/// object's name, which calls a handler of the scene controller for every target whose
-/// renderer bounds strictly contain the object's position (its origin, not its own bounds).
-/// Release puts the object back where it was at the press, with z 0.
+/// Each drag event moves the object to pointer + offset, then hands that position (the
+/// object's origin, not its own bounds) to the scene's drop table (`drop_table.h`), whose rows
+/// test it with `isInside` and run their handlers. Release puts the object back where it was
+/// at the press, with z 0.
 ///
 /// The object needs a BoxCollider2D to receive the pointer; Awake adds one sized to the
 /// renderer when the scene gave it none.
@@ -30,7 +29,8 @@ class Drag final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Drag";
 
-    /// Authored for the scene's benefit; the cap rows look the target "Rect1" up by name.
+    /// The slot of a seated object, as scene files author it (the field's name is theirs);
+    /// nothing reads it: the scene's drop table names its targets itself.
     engine::ObjectRef Rect1;
 
     /// The object's position at the most recent press of any draggable object; one value
@@ -59,6 +59,10 @@ public:
     /// object `target` in x and y (an edge is outside; z is not compared).
     bool isInside(const engine::Vector3& position, std::string_view target) const;
 
+    /// Seats the dragged object for good: its local position becomes `localPosition` and its
+    /// Drag is removed at the end of the frame (the rest of this drag event still runs).
+    void seat(const engine::Vector3& localPosition);
+
     /// Schedules the removal of the Drag of `object`. A Drag already scheduled for removal
     /// in this frame counts as present (a second remover in the same frame is a no-op);
     /// throws LookupError when the object has had none.
@@ -77,10 +81,6 @@ private:
     };
 
     engine::Vector3 pointerWorld() const;
-    void cleaningDispatch(const engine::Vector3& q);
-    void repairDispatch(const engine::Vector3& q);
-    /// Seats the dragged object: fixed local position, no more dragging, the seat sound.
-    void place(const engine::Vector3& localPosition);
 
     // The screen depth of the pointer conversion; nothing writes it, so it stays 0.
     engine::Vector3 screenPoint{};

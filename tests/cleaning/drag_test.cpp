@@ -9,6 +9,7 @@
 
 #include "cleaning_support.h"
 #include "interaction/drag.h"
+#include "interaction/drop_table.h"
 #include "platform/engine/world.h"
 #include "platform/tween/tween.h"
 
@@ -18,6 +19,15 @@ namespace {
 
 constexpr int kRepairScene = 2;
 constexpr int kRepairFixture = 2;
+
+// A drop table that only writes down what it was asked.
+struct RecordingTable final : engine::Component, game::DropTable {
+    std::vector<std::pair<std::string, engine::Vector3>> asked;
+    void dropAt(game::Drag& dragged, const engine::Vector3& p) override {
+        asked.emplace_back(dragged.gameObject().name(), p);
+    }
+    std::string_view typeName() const override { return "RecordingTable"; }
+};
 
 void bringTheToolIn(HeadlessGame& g) {
     g.stepFrames(1);
@@ -160,4 +170,33 @@ TEST(DragTest, ActionEventsRunTheirCallbacksInSubscriptionOrderUntilUnsubscribed
     g.move(3, -3);
     g.release();
     EXPECT_EQ(seen, (std::vector<std::string>{"down", "move1", "move2", "move2", "up"}));
+}
+
+TEST(DragTest, EachDragEventAsksTheFirstActiveDropTableWithTheMovedPosition) {
+    HeadlessGame g(HeadlessGame::fixture("cleaning"), kRepairFixture);
+    engine::GameObject& inactive = g.world().createObject("inactiveTable");
+    inactive.setActive(false);
+    auto& skipped = inactive.addComponent<RecordingTable>();
+    auto& first = g.world().createObject("table").addComponent<RecordingTable>();
+    auto& second = g.world().createObject("laterTable").addComponent<RecordingTable>();
+    g.stepFrames(1);
+
+    g.press(5, -3);  // on "dust", at its origin
+    g.move(4, -2);
+    ASSERT_EQ(first.asked.size(), 1u);  // not on the press
+    EXPECT_EQ(first.asked[0].first, "dust");
+    EXPECT_NEAR(first.asked[0].second.x, 4, 1e-4f);
+    EXPECT_NEAR(first.asked[0].second.y, -2, 1e-4f);
+    EXPECT_EQ(first.asked[0].second, g.object("dust").position());  // asked after the move
+    g.release();
+    EXPECT_EQ(first.asked.size(), 1u);  // nor on the release
+    EXPECT_TRUE(skipped.asked.empty());
+    EXPECT_TRUE(second.asked.empty());
+
+    // Once the first table's object is inactive, the next one is asked.
+    first.gameObject().setActive(false);
+    g.press(5, -3);
+    g.move(4, -3);
+    EXPECT_EQ(first.asked.size(), 1u);
+    EXPECT_EQ(second.asked.size(), 1u);
 }
