@@ -1,6 +1,7 @@
 #include "platform/engine/log.h"
 
 #include "platform/engine/bounded.h"
+#include "platform/engine/text.h"
 
 namespace engine {
 
@@ -19,12 +20,22 @@ Log& Log::instance() {
 }
 
 void Log::write(LogLevel level, std::string text) {
-    if (m_file) {
-        std::fprintf(m_file, "%s\t%s\n", std::string(levelName(level)).c_str(), text.c_str());
-        std::fflush(m_file);
+    // The sinks get the text escaped: a NUL would cut the line short, a newline would make
+    // two entries of one, and an escape sequence in a name would reach the terminal. The
+    // kept entry (and so the state dump) holds the text as it was.
+    if (m_file || (m_echo && level != LogLevel::Info)) {
+        const std::string shown = printable(text);
+        const std::string_view name = levelName(level);
+        if (m_file) {
+            std::string line = std::string(name) + "\t" + shown + "\n";
+            std::fwrite(line.data(), 1, line.size(), m_file);
+            std::fflush(m_file);
+        }
+        if (m_echo && level != LogLevel::Info) {
+            std::string line = std::string(name) + ": " + shown + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
     }
-    if (m_echo && level != LogLevel::Info)
-        std::fprintf(stderr, "%s: %s\n", std::string(levelName(level)).c_str(), text.c_str());
     appendBounded(m_entries, LogEntry{level, std::move(text)}, kMaxEntries);
 }
 

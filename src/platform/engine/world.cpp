@@ -10,6 +10,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 
 namespace engine {
@@ -86,7 +87,7 @@ GameObject* World::tryFindObject(std::string_view name) const {
 
 GameObject& World::findObject(std::string_view name) const {
     if (GameObject* o = tryFindObject(name)) return *o;
-    throw LookupError("no active object named \"" + std::string(name) + "\"");
+    throw LookupError("no active object named " + quoted(name));
 }
 
 GameObject* World::findAnyObject(std::string_view name) const {
