@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/engine/errors.h"
+#include "platform/engine/text.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ struct LineReader {
         throw engine::LoadError(std::string(file) + ":" + std::to_string(line) + ": " + why);
     }
     const std::string& word(const char* what) {
-        if (next >= words.size()) fail("\"" + words[0] + "\" needs " + what);
+        if (next >= words.size()) fail(engine::quoted(words[0]) + " needs " + what);
         return words[next++];
     }
     double number(const char* what, double min, double max) {
@@ -28,7 +29,7 @@ struct LineReader {
         double v = 0;
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc{} || p != w.data() + w.size() || !std::isfinite(v))
-            fail(std::string(what) + " must be a number, got \"" + w + "\"");
+            fail(std::string(what) + " must be a number, got " + engine::quoted(w));
         if (v < min || v > max)
             fail(std::string(what) + " must lie in " + std::to_string(min) + ".." + std::to_string(max));
         return v;
@@ -38,12 +39,13 @@ struct LineReader {
         long long v = 0;
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc{} || p != w.data() + w.size())
-            fail(std::string(what) + " must be an integer, got \"" + w + "\"");
+            fail(std::string(what) + " must be an integer, got " + engine::quoted(w));
         if (v < min || v > max) fail(std::string(what) + " out of range");
         return v;
     }
     void end() const {
-        if (next < words.size()) fail("unexpected \"" + words[next] + "\" after \"" + words[0] + "\"");
+        if (next < words.size())
+            fail("unexpected " + engine::quoted(words[next]) + " after " + engine::quoted(words[0]));
     }
 };
 
@@ -54,6 +56,10 @@ constexpr double kMaxCoord = 1e6;
 
 std::vector<Command> parseScript(std::string_view text, std::string_view file) {
     std::vector<Command> out;
+    // Editors that save "UTF-8 with BOM" put the byte-order mark first; it is no part of the
+    // first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     std::istringstream in{std::string(text)};
     std::string raw;
     int lineNo = 0;
@@ -105,8 +111,8 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
             c.kind = head == "dump" ? K::Dump : K::Screenshot;
             c.file = r.word("a file name");
         } else {
-            r.fail("unknown command \"" + head +
-                   "\" (wait, frames, press, move, release, tap, drag, dragto, call, back, dump, screenshot)");
+            r.fail("unknown command " + engine::quoted(head) +
+                   " (wait, frames, press, move, release, tap, drag, dragto, call, back, dump, screenshot)");
         }
         r.end();
         out.push_back(std::move(c));

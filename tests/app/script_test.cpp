@@ -59,6 +59,26 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
     }
 }
 
+TEST(Script, AByteOrderMarkIsSkippedAndABadWordIsEchoedCutAndEscaped) {
+    const auto cmds = app::parseScript("\xEF\xBB\xBFwait 1\nframes 2\n", "t.txt");
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
+    // Echoed whole, this word was 20 MB of stderr with the escape sequences raw.
+    const std::string word = "\x1b[2J" + std::string(1 << 20, 'x');
+    for (const std::string& line : {word, "wait " + word, "release " + word}) {
+        try {
+            app::parseScript(line, "t.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            const std::string m = e.what();
+            EXPECT_LT(m.size(), 300u);
+            EXPECT_NE(m.find("\"\\x1b[2Jxxx"), std::string::npos) << m;
+            EXPECT_NE(m.find("...\" (1048580 bytes)"), std::string::npos) << m;
+            EXPECT_EQ(m.find('\x1b'), std::string::npos) << m;
+        }
+    }
+}
+
 TEST(Script, TapsReachButtonsAndDisabledButtonsDoNothing) {
     HeadlessGame g(HeadlessGame::fixture("runner"), 0);
     g.stepFrames(1);
