@@ -72,7 +72,8 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         {"--headless --bogus", "bogus"},
         {"--headless --assets " + kFixture + " --script " + bad, "bad.txt:2: unknown command \"fly\""},
         {"--headless --assets " + kFixture + " --scene 5", "no scene with build index 5"},
-        {"--headless --assets " + kFixture + " --script /nonexistent/x.txt", "cannot read the script"},
+        {"--headless --assets " + kFixture + " --script /nonexistent/x.txt",
+         "--script: \"/nonexistent/x.txt\" does not exist"},
     };
     for (const auto& c : cases) {
         const Result r = runGame(c.args);
