@@ -59,6 +59,14 @@ float coverage(const std::string& shape, float x, float y) {
 
 }  // namespace
 
+SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    // The loader does not close its source: without this every rasterisation leaks one.
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return s;
+}
+
 TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
     : m_renderer(renderer), m_assets(assets) {}
 
@@ -149,10 +157,7 @@ const std::string* TextureCache::source(const std::string& path) {
 SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int height) {
     const std::string* bytes = source(path);
     if (!bytes) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    // The loader does not close its source: without this every rasterisation leaks one.
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* s = rasteriseSvg(*bytes, width, height);
     ++m_rasterised;
     if (!s) {
         engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());

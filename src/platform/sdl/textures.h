@@ -18,6 +18,11 @@ class Assets;
 
 namespace sdl {
 
+/// The SVG text `bytes` rasterised by the front end's loader to fit `width` x `height` (its
+/// own aspect kept; either side 0 to take it from the other), as the loader hands it out;
+/// nullptr if it cannot be read. The caller frees the surface.
+SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height);
+
 /// Textures made from the game's assets, cached per (asset, pixel size) and dropped when a
 /// frame count `idleFrames` passes without their use. A file that cannot be used is logged
 /// once and then draws nothing.
