@@ -110,3 +110,46 @@ TEST(AdsInScenesTest, InAWindowTheCardWaitsForItsCloseControl) {
     run.play("tap DialogButton");
     EXPECT_FALSE(run.dialogButtonEnabled());
 }
+
+TEST(AdsInScenesTest, TheBackKeyClosesACardAndReachesNothingUnderIt) {
+    // In the menu back would leave the game, in the repair scene it would leave the scene.
+    for (const int scene : {0, 2}) {
+        AdsRun run(R"({"cardSeconds": 3, "quorrel": {"seconds": 0}, "nimbal": {"interstitial": {"seconds": 0}}})",
+                   false, scene);
+        run.play("frames 1");
+        ASSERT_NE(run.card(), nullptr) << "scene " << scene;
+        run.play("back\nframes 1");
+        EXPECT_EQ(run.card(), nullptr) << "scene " << scene;
+        EXPECT_EQ(run.world().sceneIndex(), scene);
+        EXPECT_FALSE(run.world().quitRequested()) << "scene " << scene;
+    }
+}
+
+TEST(AdsInScenesTest, ACardKeptAcrossASceneLoadIsLaidOutForTheNewSceneCamera) {
+    // Back in the repair scene shows an interstitial and loads the menu, whose camera is
+    // smaller and off centre; the card must fill the menu's view, not the repair scene's.
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2520, 1080}}) {
+        AdsRun run(R"({"cardSeconds": 3, "nimbal": {"interstitial": {"seconds": 0}}})", false, 2);
+        run.world().setScreenSize(w, h);
+        run.play("wait 3.5");
+        ASSERT_EQ(run.card(), nullptr);
+        run.play("tap backButton\nframes 1");
+        ASSERT_EQ(run.world().sceneIndex(), 0);
+        ASSERT_NE(run.card(), nullptr);
+        const engine::Camera& cam = run.world().mainCamera();
+        const engine::Vector2 half = cam.halfExtents(run.world().screenSize());
+        const engine::Vector3 c = cam.gameObject().position();
+        const engine::Bounds panel = run.world().findObject("TestAdCardPanel").component<engine::Renderer>().bounds();
+        EXPECT_NEAR(panel.center().x, c.x, 1e-4) << w << "x" << h;
+        EXPECT_NEAR(panel.center().y, c.y, 1e-4) << w << "x" << h;
+        EXPECT_GE(panel.min.x, c.x - half.x) << w << "x" << h;
+        EXPECT_LE(panel.max.x, c.x + half.x) << w << "x" << h;
+        EXPECT_GE(panel.min.y, c.y - half.y) << w << "x" << h;
+        EXPECT_LE(panel.max.y, c.y + half.y) << w << "x" << h;
+        const engine::Bounds shade = run.world().findObject("TestAdCardShade").component<engine::Renderer>().bounds();
+        EXPECT_LE(shade.min.x, c.x - half.x);
+        EXPECT_GE(shade.max.x, c.x + half.x);
+        EXPECT_LE(shade.min.y, c.y - half.y);
+        EXPECT_GE(shade.max.y, c.y + half.y);
+    }
+}

@@ -197,9 +197,13 @@ TEST_F(MenuTest, ThePrivacyButtonOpensTheNoticeAndItsControlsCloseIt) {
     for (const char* c : kControls) EXPECT_FALSE(enabled(c)) << c;
     g.tap("button1");  // under the open notice: nothing starts
     g.stepFrames(2);
+    // The notice is modal: a press outside it, on the lower edge of "button3", reaches nothing.
+    const engine::Vector2 outside{3.79f, -3.0f};
+    EXPECT_EQ(g.world().hitTest(outside), nullptr);
     EXPECT_EQ(g.world().sceneIndex(), 0);
     g.tap("noticePlay");
     EXPECT_EQ(g.object("notice").localScale(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(g.world().hitTest(outside), &g.object("button3"));
     for (const char* c : kControls) {
         EXPECT_EQ(alpha(c), 1) << c;
         EXPECT_TRUE(enabled(c)) << c;

@@ -71,6 +71,26 @@ TEST_F(RateMenuTest, ClosingWithoutRatingOpensThePromptAgainNextTime) {
     EXPECT_TRUE(g.object("RatingMenu").activeSelf());
 }
 
+TEST_F(RateMenuTest, TheOpenDialogTakesEveryPressAndBackClosesIt) {
+    // The water button lies under the dialog's panel; with the dialog up no press reaches it,
+    // nor the scene's back button.
+    button("part1").enabled = true;
+    g.tap("part1");
+    g.tap("backButton");
+    g.stepFrames(1);
+    EXPECT_EQ(g.object("waterSound").component<engine::AudioSource>().plays(), 0);
+    EXPECT_EQ(g.world().sceneIndex(), 2);
+    // The back key closes the dialog, as its close control does, and leaves nothing else.
+    g.back();
+    g.stepFrames(1);
+    EXPECT_FALSE(g.object("RatingMenu").activeSelf());
+    EXPECT_EQ(g.world().sceneIndex(), 2);
+    EXPECT_EQ(g.dump()["prefs"]["isRated"], 0);
+    g.tap("part1");
+    EXPECT_EQ(g.object("waterSound").component<engine::AudioSource>().plays(), 1);
+    EXPECT_TRUE(g.errors().empty());
+}
+
 // --- the flag across runs of the app ---------------------------------------------------------
 
 namespace {

@@ -141,6 +141,12 @@ void repairBack(HeadlessGame& g) {
 void rewardedThenLeave(HeadlessGame& g) {
     menuThenRepair(g);
     g.play("wait 1.5\ncall RewardedVideo ShowRewardBasedVideo\nframes 1");
+    // With a card up, back closes it and does nothing else; the next back leaves.
+    if (g.world().tryFindObject("TestAdCard")) {
+        g.play("back\nframes 1");
+        ASSERT_EQ(g.world().sceneIndex(), 2) << "back reached the scene under the card";
+        ASSERT_EQ(g.world().tryFindObject("TestAdCard"), nullptr) << "back did not close the card";
+    }
     g.play("back\nframes 1");
     ASSERT_EQ(g.world().sceneIndex(), 0);
     const std::size_t left = logSize();

@@ -36,6 +36,16 @@ bool BoxCollider2D::contains(const Vector2& world) const {
     return std::abs(p.x - offset.x) <= size.x * 0.5f && std::abs(p.y - offset.y) <= size.y * 0.5f;
 }
 
+bool ModalLayer::up() const {
+    const GameObject& o = gameObject();
+    if (removed() || o.destroyed() || !o.activeInHierarchy()) return false;
+    // A panel closed by scaling it to zero (the privacy notice) is not up.
+    const Affine t = o.worldTransform();
+    for (int j = 0; j < 2; ++j)
+        if (t.linear.m[0][j] == 0 && t.linear.m[1][j] == 0 && t.linear.m[2][j] == 0) return false;
+    return true;
+}
+
 // Scene data may bind a button straight to a sound or a burst.
 const MessageTable<ParticleSystem> ParticleSystem::kMessages{{"Play", &ParticleSystem::play}};
 const MessageTable<AudioSource> AudioSource::kMessages{{"Play", &AudioSource::play}, {"Stop", &AudioSource::stop}};

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/object_ref.h"
 
 namespace engine {
 
@@ -126,6 +128,26 @@ public:
     Vector2 halfExtents(const Vector2& screen) const;
     Vector3 screenToWorld(const Vector3& screen, const Vector2& screenSize) const;
     Vector2 worldToScreen(const Vector3& world, const Vector2& screenSize) const;
+};
+
+/// Makes its object a modal layer while it is up (active in the hierarchy and not scaled to
+/// zero in x or y): a press reaches only the objects under it, whatever lies beneath, and the
+/// back key runs the layer's back action instead of the scene's back binding (a layer with no
+/// back action swallows the key). Of several layers up, the highest `order` is on top; a tie
+/// goes to the later in scene order (kept objects come last).
+class ModalLayer final : public Component {
+public:
+    static constexpr std::string_view kTypeName = "ModalLayer";
+    int order = 0;
+    /// The authored back action: `backMethod` sent to `backTarget`.
+    ObjectRef backTarget;
+    std::string backMethod;
+    /// A back action set by code; it wins over the authored one.
+    std::function<void()> onBack;
+
+    std::string_view typeName() const override { return kTypeName; }
+    /// Whether the layer takes the input now.
+    bool up() const;
 };
 
 inline constexpr float kSafeAspect = 16.0f / 9.0f;

@@ -43,6 +43,10 @@ void registerEngineComponents(ComponentRegistry& r) {
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("volume", &AudioSource::volume);
     r.add<Camera>().field("orthographicSize", &Camera::orthographicSize);
+    r.add<ModalLayer>()
+        .field("order", &ModalLayer::order)
+        .field("backTarget", &ModalLayer::backTarget)
+        .field("backMethod", &ModalLayer::backMethod);
 }
 
 }  // namespace engine

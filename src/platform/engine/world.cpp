@@ -258,11 +258,31 @@ Camera& World::mainCamera() const {
     return *cam;
 }
 
+ModalLayer* World::topModal() const {
+    ModalLayer* top = nullptr;
+    walkScene(m_roots, [&](GameObject& o) {
+        for (const auto& c : o.components())
+            if (auto* m = dynamic_cast<ModalLayer*>(c.get()); m && m->up() && (!top || m->order >= top->order)) top = m;
+        return false;
+    });
+    return top;
+}
+
+namespace {
+bool isUnder(const GameObject& o, const GameObject& root) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == &root) return true;
+    return false;
+}
+}  // namespace
+
 GameObject* World::hitTest(const Vector2& world) const {
     GameObject* best = nullptr;
     int bestOrder = 0;
+    const ModalLayer* modal = topModal();
     walkScene(m_roots, [&](GameObject& o) {
         if (o.destroyed() || !o.activeInHierarchy()) return false;
+        if (modal && !isUnder(o, modal->gameObject())) return false;
         const auto* col = o.findComponent<BoxCollider2D>();
         if (!col || !col->contains(world)) return false;
         int order = 0;
@@ -316,6 +336,7 @@ void World::loadSceneNow(int buildIndex) {
     if (!m_scenes || !m_scenes->registry || buildIndex < 0 || buildIndex >= static_cast<int>(m_scenes->paths.size()))
         throw LoadError("no scene with build index " + std::to_string(buildIndex));
     loadSceneFile(*this, *m_scenes->registry, m_scenes->paths[static_cast<std::size_t>(buildIndex)], buildIndex);
+    for (auto& h : m_hooks) h->sceneLoaded();
 }
 
 void World::clearScene() {
@@ -330,6 +351,15 @@ void World::clearScene() {
 }
 
 void World::pressBack() {
+    if (ModalLayer* modal = topModal()) {
+        guard(modal, "back", [&] {
+            if (modal->onBack)
+                modal->onBack();
+            else if (modal->backTarget && !modal->backMethod.empty())
+                sendMessage(modal->backTarget.get(), modal->backMethod);
+        });
+        return;
+    }
     if (!m_back) {
         requestQuit();
         return;

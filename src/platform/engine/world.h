@@ -20,6 +20,7 @@ class Assets;
 class Camera;
 class Component;
 class GameObject;
+class ModalLayer;
 class Routine;
 class SceneLibrary;
 
@@ -42,6 +43,8 @@ public:
     virtual void step() = 0;
     /// `object` is about to be freed; drop anything that points at it.
     virtual void forget(const GameObject& object) = 0;
+    /// A scene has loaded (its camera may differ from the last one's).
+    virtual void sceneLoaded() {}
 };
 
 /// The scene graph and the frame loop.
@@ -117,8 +120,11 @@ public:
     Camera& mainCamera() const;
     /// The main camera, or nullptr when the scene has no active camera.
     Camera* tryMainCamera() const;
-    /// The topmost object whose collider contains `world` (highest sorting order, then later in scene order).
+    /// The topmost object whose collider contains `world` (highest sorting order, then later in
+    /// scene order); while a modal layer is up, only the objects under it count.
     GameObject* hitTest(const Vector2& world) const;
+    /// The modal layer on top of those that are up, or nullptr (see ModalLayer).
+    ModalLayer* topModal() const;
 
     // --- scenes ---------------------------------------------------------------------
     /// Loads the scene `buildIndex` at the end of this frame.
@@ -137,7 +143,8 @@ public:
     };
     void setBackBinding(std::optional<Binding> b) { m_back = std::move(b); }
     const std::optional<Binding>& backBinding() const { return m_back; }
-    /// Presses the back key: sends the loaded scene's back binding, if any.
+    /// Presses the back key: runs the back action of the modal layer on top when one is up,
+    /// otherwise sends the loaded scene's back binding, if any.
     void pressBack();
     /// Called when a scene has no back binding (the menu quits): the front end sets it.
     std::function<void()> onQuit;

@@ -148,6 +148,43 @@ struct LocalAdNetworks::Impl {
 
     void buildCardView() {
         if (!world) return;
+        engine::GameObject& root = world->createObject("TestAdCard");
+        root.setKeepAlive(true);
+        // Modal: no press reaches the game, and the back key closes the card as a phone's back
+        // closes a real interstitial, and does nothing else.
+        auto& modal = root.addComponent<engine::ModalLayer>();
+        modal.order = kCardOrder;
+        std::weak_ptr<Impl*> token = alive;
+        modal.onBack = [token] {
+            if (auto p = token.lock()) (*p)->closeCard();
+        };
+        engine::GameObject& shade =
+            addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", {20, 12}, {}, kCardOrder, {1, 1, 1, 0.6f});
+        shade.addComponent<engine::BoxCollider2D>();
+        addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
+        addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
+                {0.2f, 0.2f, 0.35f, 1});
+        addText(root, "TestAdCardLabel", card->label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
+                {0.3f, 0.3f, 0.45f, 1});
+        addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
+                kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
+        engine::GameObject& close =
+            addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
+        close.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
+        close.addComponent<AdCloseControl>().onClose = [token] {
+            if (auto p = token.lock()) (*p)->closeCard();
+        };
+        // In a window the player closes the card once its control appears.
+        close.setActive(false);
+        card->view = &root;
+        card->close = &close;
+        layoutCardView();
+    }
+
+    /// Fits the card to the loaded scene's camera; a card kept across a scene load is laid out
+    /// again for the camera of the scene it is now shown in.
+    void layoutCardView() {
+        if (!card || !card->view || card->view->destroyed()) return;
         engine::Vector3 centre{};
         // Laid out for a camera 5 units high, scaled to the scene's camera. The shade covers
         // just over the visible area, whatever the screen's aspect.
@@ -161,31 +198,12 @@ struct LocalAdNetworks::Impl {
             scale = half.y / 5;
             cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
         }
-        engine::GameObject& root = world->createObject("TestAdCard");
-        root.setKeepAlive(true);
+        engine::GameObject& root = *card->view;
         root.setPosition(centre);
         root.setLocalScale({scale, scale, 1});
-        engine::GameObject& shade =
-            addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", cover, {}, kCardOrder, {1, 1, 1, 0.6f});
-        shade.addComponent<engine::BoxCollider2D>().size = cover;
-        addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
-        addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
-                {0.2f, 0.2f, 0.35f, 1});
-        addText(root, "TestAdCardLabel", card->label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
-                {0.3f, 0.3f, 0.45f, 1});
-        addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
-                kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
-        engine::GameObject& close =
-            addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
-        close.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
-        std::weak_ptr<Impl*> token = alive;
-        close.addComponent<AdCloseControl>().onClose = [token] {
-            if (auto p = token.lock()) (*p)->closeCard();
-        };
-        // In a window the player closes the card once its control appears.
-        close.setActive(false);
-        card->view = &root;
-        card->close = &close;
+        engine::GameObject& shade = root.child(0);
+        shade.component<engine::SpriteRenderer>().size = cover;
+        shade.component<engine::BoxCollider2D>().size = cover;
     }
 
     void updateBannerView() {
@@ -212,6 +230,11 @@ struct LocalAdNetworks::Impl {
         bannerView->setActive(true);
         bannerView->setPosition(at);
         bannerView->setLocalScale({bannerScale, bannerScale, 1});
+    }
+
+    void sceneLoaded() {
+        layoutCardView();
+        updateBannerView();
     }
 
     void forget(const engine::GameObject& o) {
@@ -502,6 +525,9 @@ public:
     }
     void forget(const engine::GameObject& o) override {
         if (auto p = m_token.lock()) (*p)->forget(o);
+    }
+    void sceneLoaded() override {
+        if (auto p = m_token.lock()) (*p)->sceneLoaded();
     }
 
 private:
