@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/runs.h"
+#include "app/stop_signal.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/world.h"
 
@@ -26,7 +27,7 @@ void RunContext::headlessFrame() {
 }
 
 void runHeadless(RunContext& run) {
-    while (!run.session.world().quitRequested() && run.nextFrame()) run.headlessFrame();
+    while (!stopSignal() && !run.session.world().quitRequested() && run.nextFrame()) run.headlessFrame();
 }
 
 }  // namespace app

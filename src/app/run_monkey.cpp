@@ -5,7 +5,9 @@
 
 #include "app/monkey.h"
 #include "app/runs.h"
+#include "app/stop_signal.h"
 #include "game/scenes.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
@@ -33,7 +35,8 @@ int runMonkey(RunContext& run) {
     Monkey monkey(o.seed);
     const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
     bool seen[game::scenes::kCount] = {};
-    for (long long f = 0; f < frames; ++f) {
+    long long f = 0;
+    for (; f < frames && !stopSignal(); ++f) {
         monkey.beforeFrame(session);
         run.headlessFrame();
         if (world.sceneIndex() >= 0 && world.sceneIndex() < game::scenes::kCount) seen[world.sceneIndex()] = true;
@@ -41,7 +44,7 @@ int runMonkey(RunContext& run) {
         if (!broken.empty()) {
             std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
                          static_cast<unsigned long long>(o.seed), static_cast<long long>(world.frame()),
-                         broken.c_str());
+                         engine::printable(broken).c_str());
             if (!o.dump.empty()) session.writeDump(o.dump);
             return 3;
         }
@@ -56,8 +59,7 @@ int runMonkey(RunContext& run) {
     for (int scene = 0; scene < game::scenes::kCount; ++scene)
         if (seen[scene]) reached += std::to_string(scene);
     std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s, %d trips to the background\n",
-                static_cast<unsigned long long>(o.seed), static_cast<long long>(frames), reached.c_str(),
-                monkey.backgroundTrips());
+                static_cast<unsigned long long>(o.seed), f, reached.c_str(), monkey.backgroundTrips());
     return 0;
 }
 

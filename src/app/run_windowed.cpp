@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/runs.h"
+#include "app/stop_signal.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
@@ -21,7 +22,7 @@ void runWindowed(RunContext& run) {
     auto last = clock::now();
     double pending = 0;
     bool running = true;
-    while (running && !world.quitRequested()) {
+    while (running && !world.quitRequested() && !stopSignal()) {
         if (!frontEnd.pumpEvents(world)) break;
         const auto now = clock::now();
         if (frontEnd.paused()) {

@@ -10,10 +10,12 @@
 
 #include "app/front_end_factory.h"
 #include "app/runs.h"
+#include "app/stop_signal.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
@@ -49,7 +51,9 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 int fail(const std::string& why) {
-    std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
+    // Messages carry names and paths from the command line and the files: escaped, so a NUL
+    // cannot cut one short and an escape sequence cannot reach the terminal.
+    std::fprintf(stderr, "tidytruck: %s\n", engine::printable(why).c_str());
     return 1;
 }
 
@@ -67,6 +71,8 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 int run(const RunOptions& o, const char* argv0) {
     const auto started = std::chrono::steady_clock::now();
+    // From here a stop signal ends the run cleanly, even one that comes while it starts.
+    catchStopSignals();
     engine::Log& log = engine::Log::instance();
     log.setEcho(false);
     if (!o.log.empty() && !log.openFile(o.log)) return fail("cannot write the log file " + o.log);
@@ -78,7 +84,7 @@ int run(const RunOptions& o, const char* argv0) {
         try {
             script = parseScript(text, o.script);
         } catch (const engine::LoadError& e) {
-            std::fprintf(stderr, "tidytruck: %s\n", e.what());
+            std::fprintf(stderr, "tidytruck: %s\n", engine::printable(e.what()).c_str());
             return 2;
         }
     }
@@ -103,7 +109,13 @@ int run(const RunOptions& o, const char* argv0) {
     std::unique_ptr<engine::FrontEnd> frontEnd;
     if (!o.headless || !o.record.empty()) {
         frontEnd = makeFrontEnd({so.width, so.height, o.fullscreen, o.headless, so.assetRoot}, session->assets());
-        if (!frontEnd) return fail("cannot open the display (try --headless)");
+        if (!frontEnd) {
+            // The front end logged why; say it here too, since the log is not echoed.
+            std::string why;
+            for (const auto& e : log.entries())
+                if (e.level == engine::LogLevel::Error) why = ": " + e.text;
+            return fail("cannot open the display (try --headless)" + why);
+        }
         frontEnd->onBackground = [&] { session->flush(); };
         if (!o.headless) session->openLinksInTheSystem();
         session->setFrontEnd(frontEnd.get());
@@ -124,9 +136,19 @@ int run(const RunOptions& o, const char* argv0) {
     } else {
         runWindowed(run);
     }
+    // A run that a signal stopped ends as a completed one does, and says so in its status.
+    const int stopped = stopSignal();
+    const long long frame = session->world().frame();
+    if (stopped)
+        engine::log::info(std::string("RUN: [stop] ") + stopSignalName(stopped) + " at frame " + std::to_string(frame));
     session->flush();
     if (!o.dump.empty() && !session->writeDump(o.dump)) return fail("cannot write the dump " + o.dump);
     if (!o.record.empty() && o.headless) std::printf("tidytruck: pictures in %s\n", o.record.c_str());
+    if (stopped) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tidytruck: stopped by %s at frame %lld\n", stopSignalName(stopped), frame);
+        return stoppedExitCode(stopped);
+    }
     return 0;
 }
 

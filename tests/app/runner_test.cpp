@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -92,4 +96,74 @@ TEST(Runner, MonkeyPlayBreaksNoInvariantAndVisitsEveryScene) {
         const std::string printed = readFile(out);
         EXPECT_NE(printed.find("scenes 012"), std::string::npos) << "seed " << seed << ": " << printed;
     }
+}
+
+TEST(Runner, AStopSignalEndsTheRunWithItsDumpTheLogAndAStatusThatSaysSo) {
+    // Headless, random play and a window (SDL's dummy driver, as ctest sets it): before, the
+    // headless runs died with no dump and no message and the window ended with exit 0.
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+    } runs[] = {
+        {"headless", {"--headless", "--assets", kFixture, "--frames", "1000000000"}},
+        {"monkey", {"--headless", "--monkey", "1000000", "--seed", "4"}},
+        {"window", {"--assets", kFixture, "--frames", "1000000000"}},
+    };
+    const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& run : runs) {
+        for (const auto& [sig, name] : signals) {
+            const std::string what = std::string(run.label) + " " + name, log = tempPath("stop-log.txt"),
+                              dump = tempPath("stop-dump.json"), err = tempPath("stop-err.txt");
+            fs::remove(log);
+            fs::remove(dump);
+            std::vector<std::string> full = {
+                std::string(TT_BINARY_DIR) + "/src/tidytruck", "--prefs", ":memory:", "--log", log, "--dump", dump};
+            full.insert(full.end(), run.args.begin(), run.args.end());
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::vector<char*> argv;
+                for (auto& a : full) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+                ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+                if (!std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            }
+            // The log opens once the handlers are in place; then let a few frames run.
+            for (int i = 0; i < 400 && !fs::exists(log); ++i) ::usleep(25000);
+            ::usleep(300000);
+            ::kill(pid, sig);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            const std::string stderrText = readFile(err);
+            ASSERT_TRUE(WIFEXITED(status)) << what << ": ended by signal " << WTERMSIG(status) << "\n" << stderrText;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << what << "\n" << stderrText;
+            EXPECT_NE(stderrText.find(std::string("tidytruck: stopped by ") + name + " at frame "), std::string::npos)
+                << what << "\n"
+                << stderrText;
+            EXPECT_NE(readFile(log).find(std::string("info\tRUN: [stop] ") + name + " at frame "), std::string::npos)
+                << what;
+            const auto d = nlohmann::json::parse(readFile(dump), nullptr, false);
+            ASSERT_FALSE(d.is_discarded()) << what << ": no dump";
+            EXPECT_GT(d["frame"].get<long long>(), 0) << what;
+            EXPECT_EQ(d["log"].back()["text"].get<std::string>().rfind(std::string("RUN: [stop] ") + name, 0), 0u)
+                << what;
+        }
+    }
+}
+
+TEST(Runner, AWindowWithNoDisplayIsRefusedInsteadOfRunningInvisibly) {
+    // SDL fell back to its offscreen driver: an invisible game on software GL, exit 0 at the end.
+    const std::string err = tempPath("no-display.txt");
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                            std::string(TT_BINARY_DIR) + "/src/tidytruck --prefs :memory: --assets " + kFixture +
+                            " --frames 600 2>" + err;
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readFile(err).find("no display: SDL found only its \"offscreen\" driver; set DISPLAY or WAYLAND_DISPLAY"),
+              std::string::npos)
+        << readFile(err);
 }

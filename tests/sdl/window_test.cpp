@@ -48,8 +48,9 @@ TEST(SdlWindowTest, MousePressDragAndReleaseReachTheGameInARealWindow) {
            << "m 400 360; xdotool mousedown 1; sleep 0.15; m 450 250; m 700 100; xdotool mouseup 1; sleep 0.3\n"
            // The back key: the scene's back binding.
            << "xdotool key --window $wid Escape; sleep 0.3\n"
-           // SDL turns SIGTERM into a quit event: the game ends as if its window were closed.
-           << "sleep 2.2; kill -TERM $game; wait $game\n";
+           // SIGTERM stops the game: it writes its dump and says it was stopped (128 + 15).
+           << "sleep 2.2; kill -TERM $game; wait $game; code=$?\n"
+           << "[ $code -eq 143 ] || { echo \"exit $code after SIGTERM\"; exit 4; }\n";
     script.close();
     const std::string cmd = "xvfb-run -a -s '-screen 0 1280x800x24' bash '" + (dir / "drive.sh").string() + "' >'" +
                             (dir / "out.txt").string() + "' 2>&1";

@@ -43,6 +43,16 @@ constexpr std::int64_t kMaxCatchUp = 30;
 /// rasterised at every pixel size it passes through.
 constexpr std::int64_t kSteadyFrames = 6;
 
+/// Whether SDL's video driver puts a window in front of someone. With no display SDL falls back
+/// to its offscreen driver: an invisible game that runs for ever on software GL. That driver
+/// (or the dummy one) is only right when SDL_VIDEODRIVER asked for it, as tests do.
+bool showsAWindow() {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && std::string(asked).find(driver) != std::string::npos;
+}
+
 /// Not turned (mirroring aside): drawn as an axis-aligned rectangle.
 bool upright(const Placement& p) { return std::abs(std::remainder(p.angle, 360.0f)) < 0.01f; }
 
@@ -130,13 +140,13 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
     // The back key is the game's: it decides per scene what back does.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SIGINT and SIGTERM are the program's: SDL would turn them into a quit event, which a
+    // headless run never reads and a window takes for a close, so a stopped run looked complete.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (m_offscreen) {
         // Plain hints: SDL_VIDEODRIVER / SDL_AUDIODRIVER in the environment still win.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        // A headless run never pumps events, so SDL must not turn Ctrl-C into a quit event
-        // that nobody reads: leave SIGINT and SIGTERM to their defaults.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Draw into plain memory: no GL driver behind the window surface (it would only be
         // loaded to copy the picture nobody sees, and it keeps allocations to exit).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -151,6 +161,11 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
             engine::log::error(std::string("VIDEO: [display] cannot open: ") + SDL_GetError());
             return;
         }
+    }
+    if (!m_offscreen && !showsAWindow()) {
+        engine::log::error(std::string("VIDEO: [display] no display: SDL found only its \"") +
+                           SDL_GetCurrentVideoDriver() + "\" driver; set DISPLAY or WAYLAND_DISPLAY, or run headless");
+        return;
     }
     SDL_SetEventFilter(&SdlFrontEnd::filter, this);
 
