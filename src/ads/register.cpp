@@ -1,6 +1,6 @@
+#include "ads/register.h"
 #include "ads/advertisement_script.h"
 #include "ads/corvane_demo_script.h"
-#include "game/register_components.h"
 #include "platform/engine/registry.h"
 
 namespace game {

@@ -1,5 +1,5 @@
 #include "effects/decorations.h"
-#include "game/register_components.h"
+#include "effects/register.h"
 #include "platform/engine/registry.h"
 
 namespace game {

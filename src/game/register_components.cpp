@@ -1,7 +1,11 @@
 #include "game/register_components.h"
 
+#include "ads/register.h"
+#include "effects/register.h"
+#include "interaction/register.h"
 #include "platform/engine/registry.h"
 #include "platform/toolkit/toolkit.h"
+#include "state/register.h"
 
 namespace game {
 

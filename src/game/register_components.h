@@ -10,14 +10,10 @@ namespace game {
 /// the game's. One explicit list, no self-registering statics.
 void registerComponents(engine::ComponentRegistry& registry);
 
-// Each area registers its own components beside them.
-void registerInteractionComponents(engine::ComponentRegistry& registry);
+// The scene controllers' registrations. Every other area declares its own in its
+// register.h (interaction/, effects/, state/, ads/).
 void registerCleaningComponents(engine::ComponentRegistry& registry);
 void registerRepairComponents(engine::ComponentRegistry& registry);
 void registerMenuComponents(engine::ComponentRegistry& registry);
-void registerArrowEffects(engine::ComponentRegistry& registry);
-void registerDecorationEffects(engine::ComponentRegistry& registry);
-void registerStateComponents(engine::ComponentRegistry& registry);
-void registerAdsComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/register_components.h"
+#include "interaction/register.h"
 #include "interaction/drag.h"
 #include "platform/engine/registry.h"
 

@@ -1,4 +1,4 @@
-#include "game/register_components.h"
+#include "state/register.h"
 #include "platform/engine/registry.h"
 #include "state/bg_sound_controller.h"
 #include "state/test_component.h"
