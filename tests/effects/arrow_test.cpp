@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cleaning_support.h"
 #include "effects/arrow_effects.h"
+#include "game/cleaning/cleaning_support.h"
 #include "platform/tween/tween.h"
 
 using namespace cleaning_test;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "cleaning_support.h"
+#include "game/cleaning/cleaning_support.h"
 #include "interaction/drag.h"
 #include "interaction/drop_table.h"
 #include "platform/engine/world.h"

@@ -18,9 +18,9 @@
 
 #include "app/monkey.h"
 #include "app/session.h"
-#include "engine/probe.h"
 #include "game/register_components.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/probe.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"

@@ -1,6 +1,6 @@
+#include "game/repair/repair_fixture.h"
 #include "game/scenes.h"
 #include "platform/engine/world.h"
-#include "repair_fixture.h"
 #include "state/bg_sound_controller.h"
 
 namespace {

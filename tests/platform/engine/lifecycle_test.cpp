@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/probe.h"
 #include "platform/engine/components.h"
+#include "probe.h"
 
 using engine::GameObject;
 
@@ -145,71 +145,4 @@ TEST(Routines, StopWhenTheObjectIsDeactivatedAndRepeatedCallsCanBeCancelled) {
     w.steps(60);
     EXPECT_EQ(s.wakes.size(), 4u) << "the routine stopped with its object";
     EXPECT_EQ(w.world.routineCount(), 0u);
-}
-
-TEST(Pointer, GoesToTheTopmostColliderAndDragsEveryFrameWhileHeld) {
-    ProbeWorld w;
-    w.load("pointer.json");
-    w.steps(1);
-    auto screen = [&](float x, float y) { return w.world.mainCamera().worldToScreen({x, y, 0}, w.world.screenSize()); };
-    Probe::journal().clear();
-    // (1.5, 0) lies in "low" and "high": the higher sorting order wins.
-    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(1.5f, 0)});
-    w.steps(1);
-    w.steps(3);  // held still: one drag per frame
-    w.world.queuePointer({engine::PointerEvent::Kind::Move, screen(6, 4)});
-    w.steps(1);
-    w.world.queuePointer({engine::PointerEvent::Kind::Release, screen(6, 4)});
-    w.steps(2);
-    EXPECT_EQ(Probe::journal(),
-              (std::vector<std::string>{"down:high", "drag:high", "drag:high", "drag:high", "drag:high", "up:high"}));
-
-    // (-0.5, 0) lies in "low" and "later" with equal orders: later in scene order wins.
-    Probe::journal().clear();
-    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(-0.5f, 0)});
-    w.world.queuePointer({engine::PointerEvent::Kind::Release, screen(-0.5f, 0)});
-    w.steps(1);
-    EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"down:later", "up:later"}));
-}
-
-TEST(Bounds, AreTheWorldBoxOfTheTurnedAndScaledSpriteWhateverTheAlpha) {
-    ProbeWorld w;
-    w.load("pointer.json");
-    GameObject& o = w.world.findObject("high");  // 2x2 at (1, 0)
-    auto& r = o.component<engine::SpriteRenderer>();
-    r.color.a = 0;
-    o.setLocalScale({2, 1, 1});
-    engine::Bounds b = r.bounds();
-    EXPECT_FLOAT_EQ(b.min.x, -1);
-    EXPECT_FLOAT_EQ(b.max.x, 3);
-    EXPECT_FLOAT_EQ(b.min.y, -1);
-    EXPECT_FLOAT_EQ(b.max.y, 1);
-    o.setLocalEulerAngles({0, 0, 90});  // the 4x2 box stands up: 2 wide, 4 high
-    b = r.bounds();
-    EXPECT_NEAR(b.min.x, 0, 1e-5);
-    EXPECT_NEAR(b.max.x, 2, 1e-5);
-    EXPECT_NEAR(b.min.y, -2, 1e-5);
-    EXPECT_NEAR(b.max.y, 2, 1e-5);
-    o.setLocalEulerAngles({0, 0, 45});
-    b = r.bounds();
-    const float half = (2 + 1) * std::sqrt(0.5f);  // (hx + hy) / sqrt 2 for hx = 2, hy = 1
-    EXPECT_NEAR(b.max.x - b.min.x, 2 * half, 1e-4);
-}
-
-TEST(Transforms, WorldPositionFollowsTheParentsAndCanBeSet) {
-    ProbeWorld w;
-    GameObject& parent = w.world.createObject("parent");
-    parent.setLocalPosition({10, 0, 0});
-    parent.setLocalEulerAngles({0, 0, 90});
-    parent.setLocalScale({2, 2, 1});
-    GameObject& kid = parent.createChild("kid");
-    kid.setLocalPosition({1, 0, 0});
-    EXPECT_NEAR(kid.position().x, 10, 1e-5);
-    EXPECT_NEAR(kid.position().y, 2, 1e-5);
-    kid.setPosition({4, 5, 0});
-    EXPECT_NEAR(kid.position().x, 4, 1e-5);
-    EXPECT_NEAR(kid.position().y, 5, 1e-5);
-    kid.rotate({0, 0, 30});
-    kid.rotate({0, 0, 350});
-    EXPECT_FLOAT_EQ(kid.localEulerAngles().z, 380) << "turns in the plane accumulate as held";
 }

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/probe.h"
 #include "platform/engine/errors.h"
+#include "probe.h"
 
 namespace {
 
