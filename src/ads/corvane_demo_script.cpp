@@ -52,7 +52,7 @@ void CorvaneDemoScript::Start() {
 }
 
 void CorvaneDemoScript::RequestRewardBasedVideo() {
-    rewardBasedVideo->loadAd(services::AdRequestBuilder().build(), adUnitId);
+    rewardBasedVideo->loadAd(services::AdRequest{}, adUnitId);
 }
 
 void CorvaneDemoScript::ShowRewardBasedVideo() {

@@ -100,7 +100,7 @@ void ExhibitAds::HandleShowResult(services::ShowResult result) {
     }
 }
 
-services::AdRequest ExhibitAds::CreateAdvertisementRequest() { return services::AdRequestBuilder().build(); }
+services::AdRequest ExhibitAds::CreateAdvertisementRequest() { return {}; }
 
 void ExhibitAds::RevealNimbalBanner() {
     if (banner) banner->show();

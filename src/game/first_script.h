@@ -97,6 +97,7 @@ private:
     void Arrowshow();
     void Right_PartGo();
     // Countdown ticks, meant to be repeated by name; each cancels itself when it runs out.
+    // Nothing starts them today: only messages (a script's or a test's call) reach them.
     void TimerFunction();
     void TimerFunction1();
     void TimerFunction2();

@@ -45,6 +45,7 @@ public:
     void Function5();
     void Function6();
     void Function7();
+    // Empty handlers kept for their names: messages reach them; nothing sends them today.
     void Function8() {}
     void Function9() {}
 
@@ -53,6 +54,7 @@ public:
 
 private:
     void DialogTest();
+    // The countdown tick, meant to be repeated by name; only messages reach it today.
     void TimerFunction();
     void WaterStart();
     void BackScene();

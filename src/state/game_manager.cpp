@@ -1,6 +1,5 @@
 #include "state/game_manager.h"
 
-#include <cassert>
 #include <memory>
 
 namespace game {
@@ -18,13 +17,6 @@ GameManager& GameManager::Instance() {
     if (!s) s.reset(new GameManager());
     return *s;
 }
-
-GameManager& GameManager::instance() {
-    assert(slot() && "GameManager::create() has not run");
-    return Instance();
-}
-
-bool GameManager::exists() { return slot() != nullptr; }
 
 void GameManager::resetForTests() { slot().reset(); }
 

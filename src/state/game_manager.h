@@ -18,12 +18,6 @@ class GameManager final {
 public:
     /// The record, created with its initial values on first use.
     static GameManager& Instance();
-    /// Same as Instance(); the name the menu's first entry uses for the record's birth.
-    static GameManager& create() { return Instance(); }
-    /// The record; asserts that it has been created.
-    static GameManager& instance();
-    /// Whether the record exists yet.
-    static bool exists();
     /// Forgets the record so the next Instance() starts a fresh one (a new run of the app).
     static void resetForTests();
 

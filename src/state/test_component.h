@@ -6,7 +6,7 @@
 
 namespace game {
 
-/// An empty component some scene objects carry; it does nothing at all.
+/// An empty component scene files may name; it does nothing at all, and no shipped scene uses it.
 class test final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "test";

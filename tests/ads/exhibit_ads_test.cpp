@@ -212,7 +212,7 @@ TEST_F(AdsTest, ARewardedVideoComponentTakesItsHandlersAlongWhenItGoes) {
     EXPECT_EQ(networks().calls(), (Lines{"Nimbal.rewardedVideo.unsubscribe()"}));
     video.unsubscribe(&owner);
     clear();
-    video.loadAd(services::AdRequestBuilder().build(), "reward-1");
+    video.loadAd(services::AdRequest{}, "reward-1");
     step(2);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(gameLog().empty());

@@ -44,7 +44,7 @@ inline std::uint64_t worldDigest(const engine::World& w) {
     d.add(static_cast<std::uint64_t>(w.sceneIndex()));
     d.add(std::uint64_t{w.routineCount()});
     d.add(std::uint64_t{w.invokeCount()});
-    d.add(std::uint64_t{w.pointerHeld()} | std::uint64_t{w.inputBlocked()} << 1);
+    d.add(std::uint64_t{w.pointerHeld()});
     d.add(w.pointerScreen().x);
     d.add(w.pointerScreen().y);
     d.add(w.pressedObject() ? std::string_view(w.pressedObject()->name()) : std::string_view("-"));

@@ -125,8 +125,6 @@ public:
     void invoke(std::string_view name, float delay) { invokeRepeating(name, delay, 0); }
     /// Cancels every pending repeated call of `name` on this component.
     void cancelInvoke(std::string_view name);
-    /// Stops every routine and repeated call of this component.
-    void stopAllRoutines();
 
 private:
     friend class GameObject;

@@ -16,13 +16,6 @@ Matrix3 Matrix3::operator*(const Matrix3& o) const {
     return r;
 }
 
-Matrix3 Matrix3::transposed() const {
-    Matrix3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = m[j][i];
-    return r;
-}
-
 Matrix3 rotationFromEuler(const Vector3& d) {
     const float cx = std::cos(d.x * kDegToRad), sx = std::sin(d.x * kDegToRad);
     const float cy = std::cos(d.y * kDegToRad), sy = std::sin(d.y * kDegToRad);

@@ -44,7 +44,6 @@ struct Matrix3 {
                 m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
     }
     Matrix3 operator*(const Matrix3& o) const;
-    Matrix3 transposed() const;
 };
 
 /// Rotation from Euler degrees, applied about z, then x, then y.

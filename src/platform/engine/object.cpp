@@ -142,6 +142,4 @@ void Component::invokeRepeating(std::string_view name, float delay, float period
 
 void Component::cancelInvoke(std::string_view name) { world().cancelInvoke(*this, name); }
 
-void Component::stopAllRoutines() { world().stopRoutines(*this); }
-
 }  // namespace engine

@@ -103,7 +103,6 @@ public:
     }
 
     const ComponentType* find(std::string_view name) const;
-    const std::vector<std::unique_ptr<ComponentType>>& types() const { return m_types; }
 
 private:
     std::vector<std::unique_ptr<ComponentType>> m_types;

@@ -302,7 +302,6 @@ void World::handlePointer() {
             guard(c, name, [&] { (c->*fn)(); });
         }
     };
-    if (m_inputBlocked) m_pointerQueue.clear();
     bool pressedNow = false, releasedNow = false;
     for (const PointerEvent& e : m_pointerQueue) {
         m_pointer = e.screen;
@@ -347,7 +346,6 @@ void World::clearScene() {
     m_held = false;
     m_pressed = nullptr;
     m_pointerQueue.clear();
-    m_inputBlocked = false;
 }
 
 void World::pressBack() {

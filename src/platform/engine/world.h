@@ -175,10 +175,6 @@ public:
         out.swap(m_effects);
     }
 
-    /// Blocks pointer input (a full-screen card is up); queued events are dropped.
-    void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
-    bool inputBlocked() const { return m_inputBlocked; }
-
     // --- internals used by GameObject ----------------------------------------------
     void scheduleStart(Component& c) { m_toStart.push_back(&c); }
     void scheduleRemoval() { m_cleanupDue = true; }
@@ -233,7 +229,6 @@ private:
     int m_screenW = 1280, m_screenH = 720;
     bool m_cleanupDue = false;
     bool m_quit = false;
-    bool m_inputBlocked = false;
     std::mt19937_64 m_rng{0};
 };
 

@@ -48,7 +48,6 @@ public:
 
     /// Opens `fonts/game.ttf` of the asset root, else the system's Quicksand or DejaVu. False if none.
     bool openFont();
-    bool hasFont() const { return m_font != nullptr; }
 
     /// Marks the end of a game frame (however many times it was drawn); textures unused for
     /// a while are freed.

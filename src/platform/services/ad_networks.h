@@ -31,23 +31,6 @@ struct AdRequest {
     std::vector<std::string> testDevices;
 };
 
-/// Builds ad requests; `build()` of a fresh builder is an empty request.
-class AdRequestBuilder {
-public:
-    AdRequestBuilder& addKeyword(std::string keyword) {
-        m_request.keywords.push_back(std::move(keyword));
-        return *this;
-    }
-    AdRequestBuilder& addTestDevice(std::string device) {
-        m_request.testDevices.push_back(std::move(device));
-        return *this;
-    }
-    AdRequest build() const { return m_request; }
-
-private:
-    AdRequest m_request;
-};
-
 enum class AdSize { SmartBanner };
 enum class AdPosition { Top };
 
