@@ -14,11 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct FreshFacade {
-    FreshFacade() { game::ExhibitAds::resetForTests(); }
-    ~FreshFacade() { game::ExhibitAds::resetForTests(); }
-};
-
 /// A run of the shipped game with the ads configured by `ads` (the "ads" object's JSON).
 class AdsRun {
 public:
@@ -51,7 +46,6 @@ public:
     bool dialogButtonEnabled() { return world().findAnyObject("DialogButton")->component<toolkit::Button>().enabled; }
 
 private:
-    FreshFacade m_fresh;
     std::filesystem::path m_config;
     std::unique_ptr<app::Session> m_session;
 };
@@ -59,7 +53,6 @@ private:
 }  // namespace
 
 TEST(AdsInScenesTest, MenuThenRepairInitialisesOnceAndTheRepairStartShowsTheInterstitial) {
-    FreshFacade fresh;
     HeadlessGame g(0);
     g.stepSeconds(1);
     g.world().loadScene(2);

@@ -1,7 +1,15 @@
-#include "game/repair/repair_fixture.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include "game/scenes.h"
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "state/bg_sound_controller.h"
+#include "state/game_manager.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -13,32 +21,28 @@ int countNamed(engine::World& w, std::string_view name) {
 
 }  // namespace
 
-TEST(GameManagerTest, ANewRecordHasItsInitialValuesAndOutlivesSceneLoads) {
-    FreshRun fresh;
-    HeadlessGame g(game::scenes::kRepair);
-    game::GameManager& first = game::GameManager::Instance();
-    EXPECT_EQ(first.i_TruckColorNo, 3);
-    for (int v : {first.i_TruckNo, first.i_SelectedCar, first.i_SelectedColor, first.i_SelectedTyre}) EXPECT_EQ(v, 1);
-    for (int v : {first.i_SelectedSticker, first.i_SelectedAddon, first.i_SelectedLight, first.i_SelectedSmiley,
-                  first.i_SelectedBg})
-        EXPECT_EQ(v, 0);
-    EXPECT_EQ(first.v_LastPosition, (engine::Vector3{0, 0, 0}));
-    EXPECT_EQ(first.v_CurrentPosition, (engine::Vector3{0, 0, 0}));
-    EXPECT_EQ(first.s_DialogObjectName, "");
-    EXPECT_EQ(first.HandObject, nullptr);
-    for (bool b : {first.b_FirstTimeGame, first.b_IsFirstTime, first.b_ratingDialogShown, first.b_DirstCompleted,
-                   first.b_AllTyreDone, first.b_ExitDialogEnable, first.b_BtnEnabled, first.GA_isInitialized,
-                   first.isCarrotEnabled})
-        EXPECT_FALSE(b);
-    first.GA_isInitialized = true;
-    g.world().loadScene(0);
-    g.stepFrames(2);
-    EXPECT_EQ(&game::GameManager::Instance(), &first);
-    EXPECT_TRUE(game::GameManager::instance().GA_isInitialized);
+TEST(GameManagerTest, TheRecordOutlivesSceneLoadsAndEachNewRunStartsAFreshOne) {
+    // The record's one consulted field: whether the menu has initialised analytics yet.
+    auto initialisations = [](HeadlessGame& g) {
+        const nlohmann::json events = g.dump()["analytics"];
+        return std::count(events.begin(), events.end(), nlohmann::json{{"event", "initialize"}});
+    };
+    {
+        HeadlessGame run(game::scenes::kMenu);
+        run.stepFrames(2);
+        run.world().loadScene(game::scenes::kRepair);
+        run.stepFrames(2);
+        run.world().loadScene(game::scenes::kMenu);
+        run.stepFrames(2);
+        EXPECT_EQ(initialisations(run), 1);
+        EXPECT_TRUE(game::GameManager::Instance().GA_isInitialized);
+    }
+    HeadlessGame next(game::scenes::kMenu);  // a new Session: a new run of the app
+    next.stepFrames(2);
+    EXPECT_EQ(initialisations(next), 1);
 }
 
 TEST(BgSoundControllerTest, OneMusicObjectSurvivesRepeatedLoads) {
-    FreshRun fresh;
     HeadlessGame g(game::scenes::kRepair);
     g.stepFrames(1);
     engine::GameObject* kept = g.world().findAnyObject("music");
@@ -56,7 +60,6 @@ TEST(BgSoundControllerTest, OneMusicObjectSurvivesRepeatedLoads) {
 }
 
 TEST(BgSoundControllerTest, OfTwoMusicObjectsInASceneTheFirstToWakeStays) {
-    FreshRun fresh;
     HeadlessGame g(HeadlessGame::fixture("music"), 0);
     g.stepFrames(1);
     EXPECT_EQ(countNamed(g.world(), "musicA"), 1);

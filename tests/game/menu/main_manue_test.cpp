@@ -21,18 +21,8 @@ namespace {
 
 using engine::Vector3;
 
-// A new run of the app: no game-state record and no advertising facade yet.
-struct FreshRecord {
-    FreshRecord() {
-        game::GameManager::resetForTests();
-        game::ExhibitAds::resetForTests();
-    }
-    ~FreshRecord() { game::ExhibitAds::resetForTests(); }
-};
-
 // The shipped menu. Times are seconds after the start routine, which runs in frame 0.
 struct MenuTest : ::testing::Test {
-    FreshRecord fresh;
     HeadlessGame g{0};
 
     /// Runs frames until the state after frame round(s * 60) is there.
@@ -254,7 +244,6 @@ TEST_F(MenuTest, TheThreeLinksOpenTheirAddresses) {
 }
 
 TEST(MenuEntries, EveryEntryReportsTheStartAndAsksForAnInterstitialButInitialisesAnalyticsOnce) {
-    FreshRecord fresh;
     HeadlessGame g(game::scenes::kMenu);
     g.stepFrames(2);
     g.world().loadScene(0);

@@ -19,8 +19,6 @@ int countOf(const nlohmann::json& list, const std::string& entry) {
 
 // The shipped input script plays menu -> cleaning -> repair -> menu the way a child does.
 TEST(Playthrough, PlaysTheWholeGameWithoutAnErrorAndEndsBackAtTheMenu) {
-    game::GameManager::resetForTests();
-    game::ExhibitAds::resetForTests();
     const std::string script = HeadlessGame::shippedScript("playthrough.txt");
     ASSERT_FALSE(script.empty());
     std::istringstream lines(script);

@@ -110,7 +110,6 @@ protected:
     /// One run of the app on the repair scene with the store in the test's folder; it plays
     /// to the rating check and reports whether the prompt opened.
     bool runToRatingCheck(bool rate) {
-        FreshRun fresh;
         app::SessionOptions o;
         o.assetRoot = HeadlessGame::shippedAssets();
         o.prefsFile = prefsFile();

@@ -13,15 +13,6 @@
 #include "state/game_manager.h"
 #include "support/headless_game.h"
 
-/// Each test is a new run of the app: the process-wide records start afresh.
-struct FreshRun {
-    FreshRun() {
-        game::ExhibitAds::resetForTests();
-        game::GameManager::resetForTests();
-    }
-    ~FreshRun() { game::ExhibitAds::resetForTests(); }
-};
-
 /// The seven spare parts in the order they arrive, with the slot each is fitted on.
 struct PartRow {
     const char* part;
@@ -43,7 +34,6 @@ inline constexpr engine::Vector3 kPickUp{0.9020594f, -2.001696f, 0};
 /// The repair scene of the shipped assets, headless.
 class RepairTest : public ::testing::Test {
 protected:
-    FreshRun m_fresh;
     HeadlessGame g{game::scenes::kRepair};
 
     toolkit::Button& button(std::string_view name) { return g.object(name).component<toolkit::Button>(); }

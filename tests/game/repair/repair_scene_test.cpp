@@ -157,7 +157,6 @@ TEST_F(RepairTest, RatingCheckOpensThePromptUntilRated) {
         bool opens;
     };
     for (const Case c : {Case{std::nullopt, true}, Case{0, true}, Case{1, false}, Case{7, false}}) {
-        FreshRun fresh;
         HeadlessGame run(game::scenes::kRepair);
         run.stepFrames(1);
         if (c.stored) services::current().prefs->setInt("isRated", *c.stored);
