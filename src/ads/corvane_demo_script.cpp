@@ -51,9 +51,7 @@ void CorvaneDemoScript::Start() {
     v.onAdLeavingApplication(on(&CorvaneDemoScript::HandleRewardBasedVideoLeftApplication), this);
 }
 
-void CorvaneDemoScript::RequestRewardBasedVideo() {
-    rewardBasedVideo->loadAd(services::AdRequest{}, adUnitId);
-}
+void CorvaneDemoScript::RequestRewardBasedVideo() { rewardBasedVideo->loadAd(services::AdRequest{}, adUnitId); }
 
 void CorvaneDemoScript::ShowRewardBasedVideo() {
     if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
