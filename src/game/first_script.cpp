@@ -4,6 +4,7 @@
 
 #include "ads/exhibit_ads.h"
 #include "effects/arrow_effects.h"
+#include "game/named_objects.h"
 #include "game/scenes.h"
 #include "interaction/drag.h"
 #include "platform/engine/components.h"
@@ -167,16 +168,6 @@ const engine::MessageTable<First_Script> First_Script::kMessages{
 // --- small helpers ----------------------------------------------------------------------
 
 namespace {
-
-void playParticles(const engine::Component& from, const char* name, int sortingOrder) {
-    auto& ps = from.findObject(name).component<engine::ParticleSystem>();
-    ps.sortingOrder = sortingOrder;
-    ps.play();
-}
-
-void playSound(const engine::Component& from, const char* name) {
-    from.findObject(name).component<engine::AudioSource>().play();
-}
 
 // Lowers the alpha of a sprite by `step` and writes it back as white; no clamping, so the
 // step that crosses zero leaves a small negative alpha.

@@ -48,8 +48,7 @@ public:
     /// every cap of the dragged object's name inside "Rect1".
     void dropAt(Drag& dragged, const engine::Vector3& position) override;
 
-    /// Hides "Arrow", stops its tweens, swaps its arrow effects for one fresh
-    /// DownArrowEffect at world (pX, pY, 0) and shows it again.
+    /// Re-aims the hint arrow at world (pX, pY): `placeHintArrow` (effects/arrow_effects.h).
     void downArrow(float pX, float pY);
 
     // Dirt-spot handlers: what the drop table does in every drag event in which "dust" is

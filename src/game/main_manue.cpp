@@ -143,8 +143,7 @@ void Main_Manue::moreGameAction() {
 
 void Main_Manue::rateUseButtonAction() {
     engine::log::info("rateUs Button press");
-    const services::GameConfig& c = *services::current().config;
-    openLink(c.store, "/store/apps/details", {{"id", c.packageId}});
+    services::current().links->open(services::storePageUrl(*services::current().config));
 }
 
 void Main_Manue::NextScene() { world().loadScene(scenes::kCleaning); }

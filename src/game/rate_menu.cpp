@@ -28,10 +28,8 @@ void RateMenu::SelectStars(int i) {
 void RateMenu::closeRateMenu() { menu.get().setActive(false); }
 
 void RateMenu::Rate() {
-    services::current().prefs->setInt("isRated", 1);
-    const services::GameConfig& c = *services::current().config;
-    services::current().links->open(
-        services::buildUrl(c.store.scheme, c.store.host, "/store/apps/details", {{"id", c.packageId}}));
+    services::current().prefs->setInt(kRatedKey, 1);
+    services::current().links->open(services::storePageUrl(*services::current().config));
 }
 
 }  // namespace game

@@ -18,6 +18,9 @@ class RateMenu final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "RateMenu";
     static const engine::MessageTable<RateMenu> kMessages;
+    /// The store key that says the player has rated (1); the repair scene opens the dialog
+    /// while it is 0 or missing.
+    static constexpr const char* kRatedKey = "isRated";
 
     /// Lights the first `i` stars and darkens the rest; 0 or less darkens all. An `i` above
     /// the number of stars lights them all, then the missing star's lookup aborts the call.

@@ -4,6 +4,8 @@
 
 #include "ads/exhibit_ads.h"
 #include "effects/arrow_effects.h"
+#include "game/named_objects.h"
+#include "game/rate_menu.h"
 #include "game/scenes.h"
 #include "interaction/drag.h"
 #include "platform/engine/components.h"
@@ -37,18 +39,6 @@ constexpr float kPickUpY = -2.001696f;
 
 constexpr const char* kHiddenMarkers[] = {"part13R", "part21R", "part23R", "part24R", "part2R",
                                           "part10R", "part5R",  "part6R",  "Arrow"};
-
-constexpr const char* kRatedKey = "isRated";
-
-toolkit::Button& button(const engine::Component& c, std::string_view name) {
-    return c.findObject(name).component<toolkit::Button>();
-}
-
-void playBurst(const engine::Component& c, std::string_view name, int sortingOrder) {
-    auto& particles = c.findObject(name).component<engine::ParticleSystem>();
-    particles.sortingOrder = sortingOrder;
-    particles.play();
-}
 
 }  // namespace
 
@@ -127,13 +117,13 @@ void ScondScene::dropAt(Drag& dragged, const engine::Vector3& q) {
     for (const PartInfo& row : kParts) {
         if (name != row.part || !dragged.isInside(q, row.slot)) continue;
         dragged.seat(row.placed);
-        findObject("fixSound").component<engine::AudioSource>().play();
+        playSound(*this, "fixSound");
         (this->*row.fitted)();
     }
 }
 
 void ScondScene::partFitted(const PartInfo& part) {
-    playBurst(*this, part.particle, 300);
+    playParticles(*this, part.particle, 300);
     tween::moveTo(findObject(part.next), {{"x", kPickUpX},
                                           {"y", kPickUpY},
                                           {"time", 1},
@@ -152,16 +142,16 @@ void ScondScene::Function5() { partFitted(kParts[4]); }
 void ScondScene::Function6() { partFitted(kParts[5]); }
 
 void ScondScene::Function7() {
-    playBurst(*this, kParts[6].particle, 300);
-    playBurst(*this, "actionCompleteParticle", 500);
-    findObject("taskCompleteSound").component<engine::AudioSource>().play();
+    playParticles(*this, kParts[6].particle, 300);
+    playParticles(*this, "actionCompleteParticle", 500);
+    playSound(*this, "taskCompleteSound");
     downArrow(-2.979614f, 0.09691274f);
     button(*this, "part1").enabled = true;
     button(*this, "part17").enabled = true;
 }
 
 void ScondScene::WaterStart() {
-    findObject("waterSound").component<engine::AudioSource>().play();
+    playSound(*this, "waterSound");
     button(*this, "part1").enabled = false;
     // Only hidden: its bob and tweens run on until the next downArrow.
     findObject("Arrow").component<toolkit::Sprite>().color = {1, 1, 1, 0};
@@ -200,8 +190,8 @@ void ScondScene::Circle2() {
 void ScondScene::Circle4() {
     downArrow(2.2f, -1.4f);
     services::KeyValueStore& prefs = *services::current().prefs;
-    if (!prefs.hasKey(kRatedKey)) prefs.setInt(kRatedKey, 0);
-    if (prefs.getInt(kRatedKey) == 0) ratingMenu.get().setActive(true);
+    if (!prefs.hasKey(RateMenu::kRatedKey)) prefs.setInt(RateMenu::kRatedKey, 0);
+    if (prefs.getInt(RateMenu::kRatedKey) == 0) ratingMenu.get().setActive(true);
 }
 
 }  // namespace game

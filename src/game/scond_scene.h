@@ -34,7 +34,7 @@ public:
     /// its slot marker.
     void dropAt(Drag& dragged, const engine::Vector3& position) override;
 
-    /// Hides "Arrow", stops its tweens, replaces its effect and shows it at world (pX, pY, 0).
+    /// Re-aims the hint arrow at world (pX, pY): `placeHintArrow` (effects/arrow_effects.h).
     void downArrow(float pX, float pY);
     // One per fitted spare part, in order; Function7 ends the replacement stage. Also
     // messages: scripts and tests call them by name; no scene binds them.

@@ -83,7 +83,7 @@ void writeInt(int fd, int v) {
     if (::write(fd, &v, sizeof v) != sizeof v) ::_exit(3);
 }
 
-class StoreTest : public testing::Test {
+class StoreCrash : public testing::Test {
 protected:
     void SetUp() override {
         engine::Log::instance().setEcho(false);
@@ -98,7 +98,7 @@ protected:
 // A child sets "isRated" to 1, 2, 3 ... and reports each value once setInt returned. It is
 // killed at a random moment; the value read back must be the last one reported or the one
 // after it (the save in flight), and the rest of the store must be whole.
-TEST_F(StoreTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewValue) {
+TEST_F(StoreCrash, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewValue) {
     {
         services::FileStore s(m_file);
         s.setInt("volume", 7);
@@ -153,7 +153,7 @@ TEST_F(StoreTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewValue) {
 }
 
 // The game starts and plays over a damaged file: the defaults are used and one warning said so.
-TEST_F(StoreTest, TheGamePlaysOverADamagedFile) {
+TEST_F(StoreCrash, TheGamePlaysOverADamagedFile) {
     const std::string garbage = "{\"version\": 1, \"values\": {\"isRated\": ";
     spit(m_file, garbage);
     app::SessionOptions o;

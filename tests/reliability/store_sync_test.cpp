@@ -1,14 +1,10 @@
 // What the store does when a sync fails (the order of its syncs is checked in the services
-// tests). fsync is wrapped for the whole test binary; the wrapper only records (and fails on
-// request) while a test switches it on.
+// tests); support/sync_calls.h wraps fsync for the whole binary.
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,46 +12,11 @@
 #include "platform/engine/log.h"
 #include "platform/services/store.h"
 #include "support/files.h"
+#include "support/sync_calls.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SyncLog {
-    bool on = false;
-    std::vector<std::string> calls;  // "fsync PATH"
-    std::string failSyncOf;          // fsync of this path fails with EIO
-};
-
-SyncLog& syncLog() {
-    static SyncLog log;
-    return log;
-}
-
-std::string pathOf(int fd) {
-    char buf[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("?");
-}
-
-}  // namespace
-
-extern "C" int fsync(int fd) {
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    SyncLog& log = syncLog();
-    if (log.on) {
-        const std::string path = pathOf(fd);
-        log.calls.push_back("fsync " + path);
-        if (path == log.failSyncOf) {
-            errno = EIO;
-            return -1;
-        }
-    }
-    return real(fd);
-}
-
-namespace {
 
 class StoreSync : public testing::Test {
 protected:
@@ -70,7 +31,7 @@ protected:
         engine::Log::instance().clear();
     }
     void TearDown() override {
-        syncLog() = {};
+        syncCalls() = {};
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
@@ -96,15 +57,15 @@ protected:
 TEST_F(StoreSync, AFailedSyncOfTheNewFileIsAFailedSave) {
     const std::string before = readFile(m_file);
     services::FileStore store(m_file);
-    syncLog().on = true;
-    syncLog().failSyncOf = m_tmp;
+    syncCalls().recording = true;
+    syncCalls().failSyncOf = m_tmp;
     store.setInt("isRated", 1);
     EXPECT_EQ(store.getInt("isRated"), 1);
     EXPECT_TRUE(store.unsaved());
     EXPECT_EQ(readFile(m_file), before);
     EXPECT_FALSE(fs::exists(m_tmp));
     EXPECT_EQ(warnings(), 1u);
-    syncLog().failSyncOf.clear();
+    syncCalls().failSyncOf.clear();
     EXPECT_TRUE(store.flush());
     EXPECT_FALSE(store.unsaved());
     EXPECT_EQ(services::FileStore(m_file).getInt("isRated"), 1);
@@ -113,14 +74,14 @@ TEST_F(StoreSync, AFailedSyncOfTheNewFileIsAFailedSave) {
 // The rename has happened but may not last: the store says the value is unsaved and syncs again.
 TEST_F(StoreSync, AFailedSyncOfTheFolderIsTriedAgain) {
     services::FileStore store(m_file);
-    syncLog().on = true;
-    syncLog().failSyncOf = m_dir.string();
+    syncCalls().recording = true;
+    syncCalls().failSyncOf = m_dir.string();
     store.setInt("isRated", 1);
     EXPECT_TRUE(store.unsaved());
     EXPECT_EQ(warnings(), 1u);
-    syncLog().failSyncOf.clear();
-    syncLog().calls.clear();
+    syncCalls().failSyncOf.clear();
+    syncCalls().calls.clear();
     EXPECT_TRUE(store.flush());
-    EXPECT_LT(indexOf(syncLog().calls, "fsync " + m_dir.string()), syncLog().calls.size());
+    EXPECT_LT(indexOf(syncCalls().calls, "fsync " + m_dir.string()), syncCalls().calls.size());
     EXPECT_EQ(services::FileStore(m_file).getInt("isRated"), 1);
 }

@@ -2,6 +2,7 @@
 #include "platform/engine/bounded.h"
 
 #include "platform/engine/log.h"
+#include "platform/services/config.h"
 
 namespace services {
 
@@ -122,6 +123,10 @@ std::string buildUrl(std::string_view scheme, std::string_view host, std::string
         sep = '&';
     }
     return url;
+}
+
+std::string storePageUrl(const GameConfig& config) {
+    return buildUrl(config.store.scheme, config.store.host, "/store/apps/details", {{"id", config.packageId}});
 }
 
 }  // namespace services

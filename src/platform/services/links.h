@@ -59,4 +59,8 @@ bool isValidHost(std::string_view host);
 std::string buildUrl(std::string_view scheme, std::string_view host, std::string_view path,
                      const QueryParams& query = {});
 
+struct GameConfig;
+/// The app's own page in the store: "/store/apps/details?id=<package>" on the store host.
+std::string storePageUrl(const GameConfig& config);
+
 }  // namespace services
