@@ -63,7 +63,7 @@ soak: asan release
 	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/tests/reliability_tests
 	rm -f out/soak/failed-seeds.txt
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 scripts/soak-monkey build/asan/src/tidytruck
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 JOBS=$(JOBS) scripts/soak-monkey build/asan/src/tidytruck
 
 # Each libFuzzer target for FUZZ_SECONDS (clang++-14 and libclang-rt-14-dev). New inputs go to
 # out/fuzz/<target>/, findings to out/fuzz/<target>-crash-*; fuzz/corpus/ is only read.

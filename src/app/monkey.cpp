@@ -22,6 +22,34 @@ constexpr int kMaxObjects = 2000;
 
 }  // namespace
 
+Monkey::Monkey(std::uint64_t seed, std::vector<ScenePrefix> prefixes) : m_rng(seed), m_prefixes(std::move(prefixes)) {}
+
+Monkey::~Monkey() = default;
+
+void Monkey::enterScene(Session& s, int scene) {
+    m_scripted.reset();
+    for (const ScenePrefix& p : m_prefixes) {
+        if (p.scene != scene || p.script.empty()) continue;
+        if (std::uniform_int_distribution<int>(0, 1)(m_rng) == 0) return;
+        // The whole script half of the time, else up to a random command of it.
+        std::size_t cut = p.script.size();
+        if (std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)
+            cut = std::uniform_int_distribution<std::size_t>(1, p.script.size())(m_rng);
+        std::vector<Command> start;
+        for (std::size_t i = 0; i < cut; ++i)
+            if (p.script[i].kind != Command::Kind::Screenshot && p.script[i].kind != Command::Kind::Dump)
+                start.push_back(p.script[i]);
+        // The script starts with the pointer up, as a scene loaded by a tap leaves it.
+        engine::World& w = s.world();
+        if (w.pointerHeld()) w.queuePointer({engine::PointerEvent::Kind::Release, w.pointerScreen()});
+        m_gesture = 0;
+        m_scripted = std::make_unique<ScriptPlayer>(std::move(start));
+        m_scripted->endAtAMissingObject();
+        ++m_scriptedStarts;
+        return;
+    }
+}
+
 engine::Vector2 Monkey::randomPoint(Session& s) {
     const engine::Vector2 screen = s.world().screenSize();
     std::uniform_real_distribution<float> x(0, screen.x), y(0, screen.y);
@@ -47,6 +75,14 @@ void Monkey::beforeFrame(Session& s) {
     engine::World& w = s.world();
     auto at = [&](const engine::Vector2& p) { return s.worldToScreen(p); };
     ++m_frames;
+    if (w.sceneIndex() != m_scene) {
+        m_scene = w.sceneIndex();
+        enterScene(s, m_scene);
+    }
+    if (m_scripted) {
+        if (m_scripted->beforeFrame(s)) return;
+        m_scripted.reset();
+    }
     if (m_gesture > 0) {
         --m_gesture;
         const float t = m_length > 0 ? 1.0f - static_cast<float>(m_gesture) / static_cast<float>(m_length) : 1.0f;

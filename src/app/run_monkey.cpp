@@ -7,9 +7,15 @@
 #include "app/runs.h"
 #include "app/stop_signal.h"
 #include "game/scenes.h"
+#include "platform/engine/assets.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
 #include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
+#include "platform/services/services.h"
+#include "platform/services/store.h"
 
 namespace app {
 
@@ -25,6 +31,26 @@ long residentKiB() {
     return resident * 4;
 }
 
+/// The shipped scripts of the play scenes, which the monkey plays the start of on entering
+/// them; none where the asset root has no such script (a test fixture).
+std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets) {
+    const struct {
+        int scene;
+        const char* file;
+    } kScripts[] = {{game::scenes::kCleaning, "scripts/cleaning.txt"}, {game::scenes::kRepair, "scripts/repair.txt"}};
+    std::vector<ScenePrefix> prefixes;
+    for (const auto& k : kScripts) {
+        const std::optional<std::string> text = assets.read(k.file);
+        if (!text) continue;
+        try {
+            prefixes.push_back({k.scene, parseScript(*text, k.file)});
+        } catch (const engine::LoadError& e) {
+            engine::log::warning(std::string("MONKEY: [prefix] ") + e.what());
+        }
+    }
+    return prefixes;
+}
+
 }  // namespace
 
 int runMonkey(RunContext& run) {
@@ -32,7 +58,10 @@ int runMonkey(RunContext& run) {
     const RunOptions& o = run.options;
     Session& session = run.session;
     engine::World& world = session.world();
-    Monkey monkey(o.seed);
+    Monkey monkey(o.seed, scenePrefixes(session.assets()));
+    // The end of the repair scene's flow: its rating prompt, and the save that rating makes.
+    int prompts = 0;
+    bool promptUp = false;
     const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
     bool seen[game::scenes::kCount] = {};
     long long f = 0;
@@ -40,6 +69,9 @@ int runMonkey(RunContext& run) {
         monkey.beforeFrame(session);
         run.headlessFrame();
         if (world.sceneIndex() >= 0 && world.sceneIndex() < game::scenes::kCount) seen[world.sceneIndex()] = true;
+        const engine::GameObject* prompt = world.tryFindObject("RatingMenu");
+        if (prompt && !promptUp) ++prompts;
+        promptUp = prompt != nullptr;
         const std::string broken = monkey.check(session);
         if (!broken.empty()) {
             std::fprintf(stderr, "tidytruck: monkey seed %llu broke an invariant at frame %lld: %s\n",
@@ -58,8 +90,12 @@ int runMonkey(RunContext& run) {
     std::string reached;
     for (int scene = 0; scene < game::scenes::kCount; ++scene)
         if (seen[scene]) reached += std::to_string(scene);
-    std::printf("tidytruck: monkey seed %llu: %lld frames, scenes %s, %d trips to the background\n",
-                static_cast<unsigned long long>(o.seed), f, reached.c_str(), monkey.backgroundTrips());
+    const bool rated = services::current().prefs && services::current().prefs->getInt("isRated") == 1;
+    std::printf(
+        "tidytruck: monkey seed %llu: %lld frames, scenes %s, %d trips to the background, %d scripted scene starts, "
+        "the rating prompt %d times, %s\n",
+        static_cast<unsigned long long>(o.seed), f, reached.c_str(), monkey.backgroundTrips(), monkey.scriptedStarts(),
+        prompts, rated ? "rated" : "not rated");
     return 0;
 }
 

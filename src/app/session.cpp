@@ -224,6 +224,10 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 return false;
         }
     } catch (const engine::LookupError& e) {
+        if (m_endAtMissingObject) {
+            m_index = m_commands.size() - 1;  // the caller steps past it: the script is over
+            return false;
+        }
         engine::log::error(where + e.what());
     }
     return false;

@@ -91,6 +91,9 @@ public:
     bool done() const { return m_index >= m_commands.size(); }
     /// Where `screenshot FILE` and `dump FILE` write relative files.
     std::string resolve(const std::string& file) const;
+    /// From now on a command whose object is missing ends the script quietly instead of
+    /// being logged as an error (the monkey's scripted starts: the game may have gone elsewhere).
+    void endAtAMissingObject() { m_endAtMissingObject = true; }
 
 private:
     bool beginCommand(Session& session, const Command& c);
@@ -102,6 +105,7 @@ private:
     long long m_length = 0;  ///< frames the current command takes
     bool m_started = false;
     bool m_warnedNoRenderer = false;
+    bool m_endAtMissingObject = false;
     engine::Vector2 m_from{}, m_to{};  ///< pointer path of a drag, world units
 };
 

@@ -89,13 +89,19 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
 
 TEST(Runner, MonkeyPlayBreaksNoInvariantAndVisitsEveryScene) {
     // A short seeded stretch of random play; `make soak` runs long ones.
+    int rated = 0;
     for (const char* seed : {"1", "2", "3"}) {
         const std::string out = tempPath(std::string("monkey-") + seed + ".txt");
         const Result r = runGame(std::string("--headless --monkey 300 --prefs :memory: --seed ") + seed + " >" + out);
         EXPECT_EQ(r.code, 0) << "seed " << seed << ": " << r.err;
         const std::string printed = readFile(out);
         EXPECT_NE(printed.find("scenes 012"), std::string::npos) << "seed " << seed << ": " << printed;
+        EXPECT_EQ(printed.find(" 0 scripted scene starts"), std::string::npos) << "seed " << seed << ": " << printed;
+        if (printed.find("the rating prompt 1 times, rated") != std::string::npos) ++rated;
     }
+    // Random input alone never fitted the seven parts in order, so it never reached the rating
+    // prompt and never saved; the scenes' scripted starts take it there.
+    EXPECT_GE(rated, 1);
 }
 
 TEST(Runner, AStopSignalEndsTheRunWithItsDumpTheLogAndAStatusThatSaysSo) {
