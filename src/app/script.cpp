@@ -67,6 +67,8 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
         ++lineNo;
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         LineReader r{file, lineNo, {}};
+        // The system's calls would end a file name at a NUL: `screenshot a.png<NUL>x` wrote a.png.
+        if (raw.find('\0') != std::string::npos) r.fail("a NUL byte in the line");
         std::istringstream ws(raw);
         for (std::string w; ws >> w;) r.words.push_back(w);
         if (r.words.empty()) continue;

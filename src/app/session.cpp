@@ -16,6 +16,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/toolkit/toolkit.h"
@@ -212,7 +213,8 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
             }
             case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
             case K::Dump:
-                if (!s.writeDump(resolve(c.file))) engine::log::error(where + "cannot write " + c.file);
+                if (!s.writeDump(resolve(c.file)))
+                    engine::log::error(where + "cannot write " + engine::quoted(c.file, 200));
                 return false;
             case K::Screenshot:
                 if (!s.frontEnd()) {

@@ -37,7 +37,7 @@ screenshot a.png
 }
 
 TEST(Script, ABadLineNamesItsLineAndReason) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"jump 1 2", "t.txt:2: unknown command \"jump\""},
         {"wait", "t.txt:2: \"wait\" needs seconds"},
         {"wait soon", "seconds must be a number, got \"soon\""},
@@ -48,10 +48,11 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {"frames 2.5", "must be an integer"},
         {"release now", "unexpected \"now\" after \"release\""},
         {"call a b c", "the argument must be an integer"},
+        {std::string("screenshot a.png\0.txt", 21), "t.txt:2: a NUL byte in the line"},
     };
     for (const auto& [line, message] : cases) {
         try {
-            app::parseScript(std::string("wait 1\n") + line, "t.txt");
+            app::parseScript("wait 1\n" + line, "t.txt");
             ADD_FAILURE() << line << ": accepted";
         } catch (const engine::LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << line << " -> " << e.what();
