@@ -2,6 +2,7 @@
 
 #include "ads/exhibit_ads.h"
 #include "platform/engine/log.h"
+#include "platform/engine/registry.h"
 #include "platform/services/ad_networks.h"
 #include "platform/services/services.h"
 
@@ -10,6 +11,10 @@ namespace game {
 const engine::MessageTable<CorvaneDemoScript> CorvaneDemoScript::kMessages{
     {"ShowRewardBasedVideo", &CorvaneDemoScript::ShowRewardBasedVideo},
 };
+
+void CorvaneDemoScript::registerType(engine::ComponentRegistry& registry) {
+    registry.add<CorvaneDemoScript>().field("adUnitId", &CorvaneDemoScript::adUnitId);
+}
 
 CorvaneDemoScript::~CorvaneDemoScript() {
     // The rewarded video lives for the process; take this component's handlers off it, unless

@@ -12,6 +12,10 @@ class NimbalRewardedVideo;
 struct Reward;
 }  // namespace services
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 /// Event data of the rewarded-video events that carry none.
@@ -27,6 +31,8 @@ class CorvaneDemoScript final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "CorvaneDemoScript";
     static const engine::MessageTable<CorvaneDemoScript> kMessages;
+    /// Registers the type with its authored fields, beside its messages (kMessages).
+    static void registerType(engine::ComponentRegistry& registry);
 
     std::string adUnitId;
 

@@ -9,7 +9,7 @@ void registerAdsComponents(engine::ComponentRegistry& registry) {
     registry.add<AdvertisementScript>()
         .field("NimbalBannerID", &AdvertisementScript::NimbalBannerID)
         .field("NimbalInterstitialID", &AdvertisementScript::NimbalInterstitialID);
-    registry.add<CorvaneDemoScript>().field("adUnitId", &CorvaneDemoScript::adUnitId);
+    CorvaneDemoScript::registerType(registry);
 }
 
 }  // namespace game

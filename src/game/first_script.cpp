@@ -10,6 +10,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/tween/tween.h"
@@ -164,6 +165,16 @@ const engine::MessageTable<First_Script> First_Script::kMessages{
     {"CenterFunction9", &First_Script::CenterFunction9},
     {"CenterFunction10", &First_Script::CenterFunction10},
 };
+
+void First_Script::registerType(engine::ComponentRegistry& registry) {
+    registry.add<First_Script>()
+        .field("timerCounter", &First_Script::timerCounter)
+        .field("timerCounter1", &First_Script::timerCounter1)
+        .field("timerCounter2", &First_Script::timerCounter2)
+        .field("LeftObject", &First_Script::LeftObject)
+        .field("rightObject", &First_Script::rightObject)
+        .field("CenterObject", &First_Script::CenterObject);
+}
 
 // --- small helpers ----------------------------------------------------------------------
 

@@ -7,6 +7,10 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object_ref.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 struct SpotInfo;
@@ -29,6 +33,8 @@ class First_Script final : public engine::Component, public DropTable {
 public:
     static constexpr std::string_view kTypeName = "First_Script";
     static const engine::MessageTable<First_Script> kMessages;
+    /// Registers the type with its authored fields, beside its messages (kMessages).
+    static void registerType(engine::ComponentRegistry& registry);
 
     // Countdown counters; Start overwrites whatever the scene authored.
     std::int32_t timerCounter = 0;

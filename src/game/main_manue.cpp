@@ -5,6 +5,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/world.h"
 #include "platform/services/analytics.h"
 #include "platform/services/config.h"
@@ -27,6 +28,10 @@ const engine::MessageTable<Main_Manue> Main_Manue::kMessages{
     {"rateUseButtonAction", &Main_Manue::rateUseButtonAction},
     {"NextScene", &Main_Manue::NextScene},
 };
+
+void Main_Manue::registerType(engine::ComponentRegistry& registry) {
+    registry.add<Main_Manue>();  // no authored fields
+}
 
 namespace {
 

@@ -4,6 +4,10 @@
 
 #include "platform/engine/component.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 /// The main menu's controller: plays the intro (the title "name" spins and shrinks, then the
@@ -14,6 +18,8 @@ class Main_Manue final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Main_Manue";
     static const engine::MessageTable<Main_Manue> kMessages;
+    /// Registers the type with its authored fields, beside its messages (kMessages).
+    static void registerType(engine::ComponentRegistry& registry);
 
     void Start() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
+#include "platform/engine/registry.h"
 #include "platform/services/config.h"
 #include "platform/services/links.h"
 #include "platform/services/services.h"
@@ -14,6 +15,10 @@ const engine::MessageTable<RateMenu> RateMenu::kMessages{
     {"closeRateMenu", &RateMenu::closeRateMenu},
     {"Rate", &RateMenu::Rate},
 };
+
+void RateMenu::registerType(engine::ComponentRegistry& registry) {
+    registry.add<RateMenu>().field("menu", &RateMenu::menu).field("Stars", &RateMenu::Stars);
+}
 
 namespace {
 engine::UiImage& chosenImage(const engine::GameObject& star) { return star.child(0).component<engine::UiImage>(); }

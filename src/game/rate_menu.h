@@ -18,6 +18,8 @@ class RateMenu final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "RateMenu";
     static const engine::MessageTable<RateMenu> kMessages;
+    /// Registers the type with its authored fields, beside its messages (kMessages).
+    static void registerType(engine::ComponentRegistry& registry);
     /// The store key that says the player has rated (1); the repair scene opens the dialog
     /// while it is 0 or missing.
     static constexpr const char* kRatedKey = "isRated";
@@ -34,8 +36,6 @@ public:
     const engine::MessageTableBase* messages() const override { return &kMessages; }
 
 private:
-    friend void registerRepairComponents(engine::ComponentRegistry& registry);
-
     /// The dialog's root.
     engine::ObjectRef menu;
     /// The star row: each child is a star whose first child carries the "chosen" image.

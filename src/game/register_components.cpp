@@ -2,6 +2,10 @@
 
 #include "ads/register.h"
 #include "effects/register.h"
+#include "game/first_script.h"
+#include "game/main_manue.h"
+#include "game/rate_menu.h"
+#include "game/scond_scene.h"
 #include "interaction/register.h"
 #include "platform/engine/registry.h"
 #include "platform/toolkit/toolkit.h"
@@ -13,9 +17,10 @@ void registerComponents(engine::ComponentRegistry& registry) {
     engine::registerEngineComponents(registry);
     toolkit::registerToolkitComponents(registry);
     registerInteractionComponents(registry);
-    registerCleaningComponents(registry);
-    registerRepairComponents(registry);
-    registerMenuComponents(registry);
+    First_Script::registerType(registry);
+    ScondScene::registerType(registry);
+    RateMenu::registerType(registry);
+    Main_Manue::registerType(registry);
     registerArrowEffects(registry);
     registerDecorationEffects(registry);
     registerStateComponents(registry);

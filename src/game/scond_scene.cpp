@@ -10,6 +10,7 @@
 #include "interaction/drag.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/world.h"
 #include "platform/services/analytics.h"
 #include "platform/services/services.h"
@@ -30,6 +31,12 @@ const engine::MessageTable<ScondScene> ScondScene::kMessages{
     {"Circle2", &ScondScene::Circle2},       {"Circle3", &ScondScene::Circle3},
     {"Circle4", &ScondScene::Circle4},
 };
+
+void ScondScene::registerType(engine::ComponentRegistry& registry) {
+    registry.add<ScondScene>()
+        .field("ratingMenu", &ScondScene::ratingMenu)
+        .field("timerCounter", &ScondScene::timerCounter);
+}
 
 namespace {
 

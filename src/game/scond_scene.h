@@ -7,6 +7,10 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object_ref.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 struct PartInfo;
@@ -21,6 +25,8 @@ class ScondScene final : public engine::Component, public DropTable {
 public:
     static constexpr std::string_view kTypeName = "ScondScene";
     static const engine::MessageTable<ScondScene> kMessages;
+    /// Registers the type with its authored fields, beside its messages (kMessages).
+    static void registerType(engine::ComponentRegistry& registry);
 
     /// The rating dialog's root; inactive at start, Circle4 activates it.
     engine::ObjectRef ratingMenu;
