@@ -4,11 +4,16 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -42,6 +47,9 @@ constexpr std::int64_t kMaxCatchUp = 30;
 /// a sprite counts as holding still. The slow end of a scale-in would otherwise be
 /// rasterised at every pixel size it passes through.
 constexpr std::int64_t kSteadyFrames = 6;
+/// A sprite drawn larger than this many pixels on a side is not drawn (a mistaken scale):
+/// even cut into tiles its geometry is past what the rasteriser's floats can place.
+constexpr float kMaxDrawnSide = 1 << 20;
 
 /// Whether SDL's video driver puts a window in front of someone. With no display SDL falls back
 /// to its offscreen driver: an invisible game that runs for ever on software GL. That driver
@@ -101,7 +109,23 @@ private:
     void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
-    void fill(SDL_Color flat, const Placement& p, const engine::Color& c);
+    void fill(SDL_Color flat, const Placement& p, const engine::Color& c, const Vector2& screen);
+    /// A part of a sprite's exact-size rasterisation and where its top left lands on screen.
+    struct Tile {
+        PixelBox box;
+        int x, y;
+    };
+    /// The parts of a still, upright `w` x `h` sprite whose top left is at (`x`, `y`) that
+    /// show on the screen: the whole picture when it is small or wholly on screen, else the
+    /// tiles it crosses, so nothing off screen is rasterised.
+    void visibleTiles(int w, int h, std::int64_t x, std::int64_t y, const Vector2& screen,
+                      std::vector<Tile>& out) const;
+    /// Whether the renderer covers the whole screen with fully opaque pixels: what lies below
+    /// it is neither drawn nor rasterised.
+    bool hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
+    /// The sprite file a renderer draws, or nullptr.
+    static const std::string* spriteOf(const engine::Renderer& r);
+    void countQuad(const Placement& p, const Vector2& screen);
 
     bool m_offscreen;
     SDL_Window* m_window = nullptr;
@@ -122,6 +146,8 @@ private:
     std::unordered_set<const engine::Component*> m_live;
     std::vector<LiveBurst> m_bursts;
     std::vector<Item> m_items;
+    std::vector<Tile> m_tiles;
+    std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     std::unordered_map<const engine::Renderer*, SizeTrack> m_sizes;
     std::mt19937 m_rng{12345};
     std::int64_t m_lastFrame = -1;
@@ -151,6 +177,12 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
         // loaded to copy the picture nobody sees, and it keeps allocations to exit).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+#if defined(__GLIBC__)
+    // Textures and pictures are large blocks made and freed all the time. glibc would raise
+    // its mmap threshold after the first such free and keep later ones in a heap that only
+    // shrinks from its top; blocks past 64 KiB mapped on their own go back to the system at once.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         engine::log::error(std::string("VIDEO: [init] ") + SDL_GetError());
         return;
@@ -199,13 +231,18 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
 
 SdlFrontEnd::~SdlFrontEnd() {
     if (m_framesDrawn > 0) {
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
-                      "rasterisations",
-                      static_cast<unsigned long long>(m_framesDrawn), double(m_quads) / double(m_framesDrawn),
-                      m_quads ? m_quadPixels / double(m_quads) : 0.0,
-                      static_cast<unsigned long long>(m_textures ? m_textures->rasterised() : 0));
+        char line[320];
+        const TextureCache* t = m_textures ? &*m_textures : nullptr;
+        std::snprintf(
+            line, sizeof line,
+            "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
+            "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
+            "(budget %.1f MiB, %llu given up for it)",
+            static_cast<unsigned long long>(m_framesDrawn), double(m_quads) / double(m_framesDrawn),
+            m_quads ? m_quadPixels / double(m_quads) : 0.0, static_cast<unsigned long long>(t ? t->rasterised() : 0),
+            t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
+            static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
+            t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0));
         engine::log::info(line);
     }
     m_audio.reset();
@@ -387,6 +424,7 @@ void SdlFrontEnd::draw(engine::World& world) {
         return;
     }
     const Vector2 screen{static_cast<float>(ow), static_cast<float>(oh)};
+    m_textures->setScreen(ow, oh);
     const ScreenView view = screenView(screen, camera->orthographicSize);
     const engine::Vector3 c = camera->gameObject().position();
     const Vector2 centre{c.x, c.y};
@@ -404,12 +442,27 @@ void SdlFrontEnd::draw(engine::World& world) {
     for (const LiveBurst& b : m_bursts) m_items.push_back({b.burst.style.sortingOrder, seq++, nullptr, &b.burst});
     std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
-    for (const Item& it : m_items) {
+    // Whatever lies under an opaque layer that fills the screen is never seen.
+    std::size_t first = m_items.size();
+    while (first > 0 &&
+           !(m_items[first - 1].renderer && hidesBelow(*m_items[first - 1].renderer, view, centre, screen)))
+        --first;
+    if (first > 0) --first;
+    for (std::size_t i = first; i < m_items.size(); ++i) {
+        const Item& it = m_items[i];
         if (it.renderer)
             drawRenderer(*it.renderer, view, centre, screen);
         else
             drawBurst(*it.burst, view, centre, screen);
     }
+}
+
+void SdlFrontEnd::countQuad(const Placement& p, const Vector2& screen) {
+    // The pixels the renderer touches: the part of the box on screen.
+    const float x0 = std::max(p.centre.x - p.width / 2, 0.0f), x1 = std::min(p.centre.x + p.width / 2, screen.x);
+    const float y0 = std::max(p.centre.y - p.height / 2, 0.0f), y1 = std::min(p.centre.y + p.height / 2, screen.y);
+    ++m_quads;
+    if (x1 > x0 && y1 > y0) m_quadPixels += double(x1 - x0) * double(y1 - y0);
 }
 
 void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen) {
@@ -421,25 +474,140 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
         return;
     SDL_SetTextureColorMod(t, to8(c.r), to8(c.g), to8(c.b));
     SDL_SetTextureAlphaMod(t, to8(c.a));
-    ++m_quads;
-    m_quadPixels += double(p.width) * double(p.height);
+    countQuad(p, screen);
     SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
     if (p.pixelExact) dst.x = std::round(dst.x), dst.y = std::round(dst.y);
-    // The software renderer rotates through a temporary surface: take the plain path when it can.
-    if (!p.flipX && upright(p))
-        SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
-    else
+    const bool turned = p.flipX || !upright(p);
+    const bool large = double(p.width) * double(p.height) > double(screen.x) * double(screen.y);
+    if (turned && large) {
+        // The software renderer turns a sprite through temporary pictures of its whole drawn
+        // size; a large one goes as two textured triangles, which it fills on screen only.
+        const float a = p.angle * std::numbers::pi_v<float> / 180, cs = std::cos(a), sn = std::sin(a);
+        const float hx = p.width / 2, hy = p.height / 2;
+        // The tint goes in the corners' colours rather than the texture's colour mod.
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        const SDL_Color tint{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+        SDL_Vertex v[4];
+        const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+        for (int i = 0; i < 4; ++i) {
+            const float u = (i == 1 || i == 2) ? 1.0f : 0.0f, w = i >= 2 ? 1.0f : 0.0f;
+            v[i].position = {p.centre.x + corners[i][0] * cs - corners[i][1] * sn,
+                             p.centre.y + corners[i][0] * sn + corners[i][1] * cs};
+            v[i].tex_coord = {p.flipX ? 1 - u : u, w};
+            v[i].color = tint;
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(m_renderer, t, v, 4, indices, 6);
+        return;
+    }
+    if (turned) {
+        // The software renderer rotates through a temporary surface: only when it must.
         SDL_RenderCopyExF(m_renderer, t, nullptr, &dst, p.angle, nullptr,
                           p.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        return;
+    }
+    const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= screen.x && dst.y + dst.h <= screen.y;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (inside || (tw == static_cast<int>(dst.w) && th == static_cast<int>(dst.h)) || !large) {
+        SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
+        return;
+    }
+    // Scaled and crossing the screen's edge, the software renderer would first scale the whole
+    // texture into a temporary picture of the drawn size: draw only what shows.
+    const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
+    const float x1 = std::min(dst.x + dst.w, screen.x), y1 = std::min(dst.y + dst.h, screen.y);
+    const float kx = tw / dst.w, ky = th / dst.h;
+    SDL_Rect src{static_cast<int>(std::floor((x0 - dst.x) * kx)), static_cast<int>(std::floor((y0 - dst.y) * ky)), 0,
+                 0};
+    src.w = std::min(tw - src.x, static_cast<int>(std::ceil((x1 - dst.x) * kx)) - src.x);
+    src.h = std::min(th - src.y, static_cast<int>(std::ceil((y1 - dst.y) * ky)) - src.y);
+    if (src.w < 1 || src.h < 1) return;
+    const SDL_FRect part{dst.x + src.x / kx, dst.y + src.y / ky, src.w / kx, src.h / ky};
+    SDL_RenderCopyF(m_renderer, t, &src, &part);
 }
 
-void SdlFrontEnd::fill(SDL_Color flat, const Placement& p, const engine::Color& c) {
-    ++m_quads;
-    m_quadPixels += double(p.width) * double(p.height);
+void SdlFrontEnd::fill(SDL_Color flat, const Placement& p, const engine::Color& c, const Vector2& screen) {
+    countQuad(p, screen);
     SDL_SetRenderDrawColor(m_renderer, to8(flat.r / 255.0f * c.r), to8(flat.g / 255.0f * c.g),
                            to8(flat.b / 255.0f * c.b), to8(flat.a / 255.0f * c.a));
-    const SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+    // Only what shows: the renderer keeps its rectangles in ints.
+    const float x0 = std::max(p.centre.x - p.width / 2, -1.0f), y0 = std::max(p.centre.y - p.height / 2, -1.0f);
+    const float x1 = std::min(p.centre.x + p.width / 2, screen.x + 1),
+                y1 = std::min(p.centre.y + p.height / 2, screen.y + 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRectF(m_renderer, &dst);
+}
+
+const std::string* SdlFrontEnd::spriteOf(const engine::Renderer& r) {
+    const std::string* sprite = nullptr;
+    if (const auto* s = dynamic_cast<const engine::SpriteRenderer*>(&r))
+        sprite = &s->sprite;
+    else if (const auto* im = dynamic_cast<const engine::UiImage*>(&r))
+        sprite = im->enabled ? &im->sprite : nullptr;
+    else if (const auto* ts = dynamic_cast<const toolkit::Sprite*>(&r))
+        sprite = &ts->currentSprite();
+    return sprite && !sprite->empty() ? sprite : nullptr;
+}
+
+void SdlFrontEnd::visibleTiles(int w, int h, std::int64_t x, std::int64_t y, const Vector2& screen,
+                               std::vector<Tile>& out) const {
+    out.clear();
+    const auto sw = static_cast<std::int64_t>(screen.x), sh = static_cast<std::int64_t>(screen.y);
+    const bool inside = x >= 0 && y >= 0 && x + w <= sw && y + h <= sh;
+    // Tiles of a quarter of the screen each way, laid from the picture's centre: a layer
+    // centred on the camera is cut exactly at the screen's edges.
+    const int tw = std::max(64, static_cast<int>(sw / 4)), th = std::max(64, static_cast<int>(sh / 4));
+    if (inside || std::int64_t(w) * h <= std::int64_t(tw) * th * 4) {
+        out.push_back({PixelBox{0, 0, w, h}, static_cast<int>(x), static_cast<int>(y)});
+        return;
+    }
+    // The picture's pixels that show, [vx0, vx1) x [vy0, vy1).
+    const std::int64_t vx0 = std::max<std::int64_t>(0, -x), vx1 = std::min<std::int64_t>(w, sw - x);
+    const std::int64_t vy0 = std::max<std::int64_t>(0, -y), vy1 = std::min<std::int64_t>(h, sh - y);
+    if (vx1 <= vx0 || vy1 <= vy0) return;
+    const std::int64_t cx = w / 2, cy = h / 2;
+    auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    for (std::int64_t ky = floorDiv(vy0 - cy, th); ky <= floorDiv(vy1 - 1 - cy, th); ++ky)
+        for (std::int64_t kx = floorDiv(vx0 - cx, tw); kx <= floorDiv(vx1 - 1 - cx, tw); ++kx) {
+            const std::int64_t bx0 = std::max<std::int64_t>(0, cx + kx * tw),
+                               bx1 = std::min<std::int64_t>(w, cx + (kx + 1) * tw);
+            const std::int64_t by0 = std::max<std::int64_t>(0, cy + ky * th),
+                               by1 = std::min<std::int64_t>(h, cy + (ky + 1) * th);
+            out.push_back({PixelBox{static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1 - bx0),
+                                    static_cast<int>(by1 - by0)},
+                           static_cast<int>(x + bx0), static_cast<int>(y + by0)});
+        }
+}
+
+bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
+                             const Vector2& screen) {
+    if (to8(r.color.a) != 255) return false;
+    const std::string* sprite = spriteOf(r);
+    if (!sprite) return false;
+    const Placement p = place(r.gameObject().worldTransform(), r.size, camera, view, screen);
+    if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return false;
+    const float left = p.centre.x - p.width / 2, top = p.centre.y - p.height / 2;
+    if (left > 0 || top > 0 || left + p.width < screen.x || top + p.height < screen.y) return false;
+    // Only a sprite drawn pixel for pixel: a scaled one may leave a soft edge inside the screen.
+    // A sprite seen for the first time is taken to hold still, as in drawRenderer.
+    const auto track = m_sizes.find(&r);
+    const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
+    if (track != m_sizes.end() &&
+        (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
+        return false;
+    if (const std::optional<SDL_Color> flat = m_textures->flatColour(*sprite)) return flat->a == 255;
+    const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
+    const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
+    if (x > 0 || y > 0 || x + w < screen.x || y + h < screen.y) return false;
+    visibleTiles(w, h, x, y, screen, m_tiles);
+    for (const Tile& tile : m_tiles) {
+        bool opaque = false;
+        if (!m_textures->svgPart(*sprite, w, h, tile.box, &opaque) || !opaque) return false;
+    }
+    return !m_tiles.empty();
 }
 
 void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
@@ -452,6 +620,7 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
         Placement p = place(t, {1, 1}, camera, view, screen);
         const float unitW = p.width, unitH = p.height;
         const float wanted = text->fontSize * unitH / kCapHeight;
+        if (!std::isfinite(wanted)) return;
         const int points = rasterBucket(wanted, 512);
         SDL_Texture* tex = m_textures->text(text->text, points);
         if (!tex) return;
@@ -460,24 +629,30 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
         const float k = wanted / static_cast<float>(points);
         p.height = static_cast<float>(th) * k;
         p.width = static_cast<float>(tw) * k * (unitH > 0 ? unitW / unitH : 1);
+        if (!(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return;
         copy(tex, p, r.color, screen);
         return;
     }
-    const std::string* sprite = nullptr;
-    if (const auto* s = dynamic_cast<const engine::SpriteRenderer*>(&r))
-        sprite = &s->sprite;
-    else if (const auto* im = dynamic_cast<const engine::UiImage*>(&r))
-        sprite = im->enabled ? &im->sprite : nullptr;
-    else if (const auto* ts = dynamic_cast<const toolkit::Sprite*>(&r))
-        sprite = &ts->currentSprite();
-    if (!sprite || sprite->empty()) return;
+    const std::string* sprite = spriteOf(r);
+    if (!sprite) return;
     Placement p = place(t, r.size, camera, view, screen);
-    if (p.width < 0.5f || p.height < 0.5f) return;
+    if (!(p.width >= 0.5f && p.height >= 0.5f) || !std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) return;
+    // Culled before anything is rasterised for it (with room for any rotation).
+    const float reach = (p.width + p.height) * 0.5f;
+    if (p.centre.x + reach < 0 || p.centre.y + reach < 0 || p.centre.x - reach > screen.x ||
+        p.centre.y - reach > screen.y)
+        return;
+    if (!(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) {
+        if (m_tooLargeWarned.insert(&r).second)
+            engine::log::warning("VIDEO: [" + *sprite + "] drawn " + std::to_string(std::lround(p.width)) + "x" +
+                                 std::to_string(std::lround(p.height)) + " px: too large to draw");
+        return;
+    }
     // One flat colour (the shade behind a dialog) is a filled rectangle: no texture to make
     // or hold, however much of the screen it covers.
     if (upright(p))
         if (const std::optional<SDL_Color> flat = m_textures->flatColour(*sprite)) {
-            fill(*flat, p, r.color);
+            fill(*flat, p, r.color, screen);
             return;
         }
     // A sprite that holds its size is rasterised at exactly that size and drawn pixel for
@@ -489,13 +664,34 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
     SizeTrack& track = m_sizes.try_emplace(&r, SizeTrack{w, h, m_gameFrame - kSteadyFrames, 0}).first->second;
     if (track.w != w || track.h != h) track = {w, h, m_gameFrame, 0};
     track.seen = m_framesDrawn;
-    if (m_gameFrame - track.since >= kSteadyFrames) {
-        p.width = static_cast<float>(w), p.height = static_cast<float>(h);
-        p.pixelExact = true;
-        copy(m_textures->svg(*sprite, w, h), p, r.color, screen);
-    } else {
-        copy(m_textures->svg(*sprite, rasterBucket(p.width), rasterBucket(p.height)), p, r.color, screen);
+    if (m_gameFrame - track.since >= kSteadyFrames && upright(p) && !p.flipX) {
+        // Pixel for pixel, and of a large sprite only the tiles that show.
+        const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
+        const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
+        visibleTiles(w, h, x, y, screen, m_tiles);
+        if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, w, h} &&
+            std::int64_t(w) * h > m_textures->pixelBudget()) {
+            m_tiles.clear();  // wholly on screen yet over the budget: drawn scaled below
+        } else {
+            Placement whole = p;
+            whole.width = static_cast<float>(w), whole.height = static_cast<float>(h);
+            countQuad(whole, screen);
+            for (const Tile& tile : m_tiles)
+                if (SDL_Texture* tex = m_textures->svgPart(*sprite, w, h, tile.box)) {
+                    SDL_SetTextureColorMod(tex, to8(r.color.r), to8(r.color.g), to8(r.color.b));
+                    SDL_SetTextureAlphaMod(tex, to8(r.color.a));
+                    const SDL_Rect dst{tile.x, tile.y, tile.box.w, tile.box.h};
+                    SDL_RenderCopy(m_renderer, tex, nullptr, &dst);
+                }
+            return;
+        }
     }
+    const bool steady = m_gameFrame - track.since >= kSteadyFrames;
+    int rw = steady ? w : rasterBucket(p.width), rh = steady ? h : rasterBucket(p.height);
+    m_textures->fitPixelBudget(rw, rh);
+    p.pixelExact = rw == w && rh == h;
+    if (p.pixelExact) p.width = static_cast<float>(w), p.height = static_cast<float>(h);
+    copy(m_textures->svg(*sprite, rw, rh), p, r.color, screen);
 }
 
 void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen) {

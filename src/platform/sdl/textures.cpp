@@ -10,6 +10,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/svg_root.h"
 
 namespace sdl {
 
@@ -83,8 +84,11 @@ SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
     return out;
 }
 
-SDL_Texture* TextureCache::toTexture(SDL_Surface* s) {
+SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool* opaque) {
+    if (opaque) *opaque = false;
     if (!s) return nullptr;
+    if (width <= 0 || width > s->w) width = s->w;
+    if (height <= 0 || height > s->h) height = s->h;
     // Textures are ARGB: blending the rasteriser's ABGR onto the renderer's ARGB target takes
     // the software renderer's slow path. Red and blue are swapped where they lie rather than
     // into a second full-size copy (a full-screen layer is megabytes, and the texture is one
@@ -96,15 +100,18 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s) {
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     }
-    if (format == SDL_PIXELFORMAT_ABGR8888)
-        for (int y = 0; y < s->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) {
-                const Uint32 p = row[x];
-                row[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
-            }
+    const bool swap = format == SDL_PIXELFORMAT_ABGR8888;
+    Uint32 alphaAll = 0xff000000u;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < width; ++x) {
+            const Uint32 p = row[x];
+            alphaAll &= p;
+            if (swap) row[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
         }
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    }
+    if (opaque) *opaque = (alphaAll & 0xff000000u) == 0xff000000u;
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(t);
         t = nullptr;
@@ -154,9 +161,22 @@ const std::string* TextureCache::source(const std::string& path) {
     return it->second.empty() ? nullptr : &it->second;
 }
 
-SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int height) {
+SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int height, const PixelBox* part) {
     const std::string* bytes = source(path);
     if (!bytes) return nullptr;
+    std::optional<std::string> narrowed;
+    if (part) {
+        const SvgPart fraction{double(part->x) / width, double(part->y) / height, double(part->w) / width,
+                               double(part->h) / height};
+        narrowed = narrowSvg(*bytes, fraction, part->w, part->h);
+        if (!narrowed) {
+            engine::log::warning("VIDEO: [" + path + "] cannot rasterise a part: the root has no readable extent");
+            m_sources[path].clear();
+            return nullptr;
+        }
+        bytes = &*narrowed;
+        width = part->w, height = part->h;
+    }
     SDL_Surface* s = rasteriseSvg(*bytes, width, height);
     ++m_rasterised;
     if (!s) {
@@ -166,16 +186,111 @@ SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int hei
     return s;
 }
 
+void TextureCache::setScreen(int width, int height) {
+    const std::int64_t pixels =
+        std::max<std::int64_t>(std::int64_t(std::max(width, 1)) * std::max(height, 1), 256 * 256);
+    m_pixelBudget = pixels;
+    m_byteBudget = kBudgetScreens * pixels * 4;
+}
+
+void TextureCache::fitPixelBudget(int& width, int& height) const {
+    width = std::max(width, 1), height = std::max(height, 1);
+    const double pixels = double(width) * double(height);
+    if (pixels <= double(m_pixelBudget)) return;
+    const double k = std::sqrt(double(m_pixelBudget) / pixels);
+    width = std::max(1, static_cast<int>(std::floor(width * k)));
+    height = std::max(1, static_cast<int>(std::floor(height * k)));
+    while (std::int64_t(width) * height > m_pixelBudget) width > height ? --width : --height;
+}
+
+void TextureCache::release(Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    m_bytes -= e.bytes;
+    e.texture = nullptr;
+    e.bytes = 0;
+}
+
+void TextureCache::admit(Entry& fresh) {
+    m_bytes += fresh.bytes;
+    m_peakBytes = std::max(m_peakBytes, m_bytes);
+    // Least recently used first, never what this game frame has drawn: it would only be
+    // made again in the frame's next draw.
+    while (m_bytes > m_byteBudget) {
+        std::uint64_t oldest = m_frame;
+        auto svg = m_svgs.end();
+        auto text = m_texts.end();
+        for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it)
+            if (it->second.texture && it->second.lastUsed < oldest) oldest = it->second.lastUsed, svg = it;
+        for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
+            if (it->second.texture && it->second.lastUsed < oldest)
+                oldest = it->second.lastUsed, text = it, svg = m_svgs.end();
+        if (svg != m_svgs.end()) {
+            release(svg->second);
+            m_svgs.erase(svg);
+        } else if (text != m_texts.end()) {
+            release(text->second);
+            m_texts.erase(text);
+        } else {
+            break;
+        }
+        ++m_evicted;
+    }
+}
+
+namespace {
+
+std::int64_t textureBytes(SDL_Texture* t) {
+    int w = 0, h = 0;
+    if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return 0;
+    return std::int64_t(w) * h * 4;
+}
+
+}  // namespace
+
 SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
-    const auto key = std::make_tuple(path, width, height);
+    return svgEntry(path, width, height, PixelBox{0, 0, width, height}, nullptr);
+}
+
+SDL_Texture* TextureCache::svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque) {
+    return svgEntry(path, width, height, part, opaque);
+}
+
+SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int height, const PixelBox& part,
+                                    bool* opaque) {
+    if (opaque) *opaque = false;
+    if (width < 1 || height < 1 || part.w < 1 || part.h < 1 || part.x < 0 || part.y < 0 || part.x > width - part.w ||
+        part.y > height - part.h)
+        return nullptr;
+    ++m_lookups;
+    const SvgKey key{path, width, height, part};
     if (auto it = m_svgs.find(key); it != m_svgs.end()) {
+        ++m_hits;
         it->second.lastUsed = m_frame;
+        if (opaque) *opaque = it->second.opaque;
         return it->second.texture;
     }
-    Entry e{nullptr, m_frame};
-    if (SDL_Surface* s = rasterise(path, width, height)) e.texture = toTexture(fitted(s, width, height));
-    m_svgs.emplace(key, e);
-    return e.texture;
+    if (std::int64_t(part.w) * part.h > m_pixelBudget) {
+        if (m_overBudgetWarned != path)
+            engine::log::warning("VIDEO: [" + path + "] " + std::to_string(part.w) + "x" + std::to_string(part.h) +
+                                 " px is over the budget of one rasterisation: not drawn at that size");
+        m_overBudgetWarned = path;
+        return nullptr;
+    }
+    Entry e{nullptr, m_frame, 0, false};
+    const bool whole = part.x == 0 && part.y == 0 && part.w == width && part.h == height;
+    if (SDL_Surface* s = rasterise(path, width, height, whole ? nullptr : &part)) {
+        // The rasteriser rounds its size up in floats (2400 x 0.72 comes out as 1729): a
+        // picture a pixel larger than asked is cut, not squashed, so that it matches its tiles.
+        if (s->w >= part.w && s->h >= part.h && s->w - part.w <= 1 && s->h - part.h <= 1)
+            e.texture = toTexture(s, part.w, part.h, &e.opaque);
+        else
+            e.texture = toTexture(fitted(s, part.w, part.h), 0, 0, &e.opaque);
+    }
+    e.bytes = textureBytes(e.texture);
+    Entry& stored = m_svgs.emplace(key, e).first->second;
+    admit(stored);
+    if (opaque) *opaque = stored.opaque;
+    return stored.texture;
 }
 
 std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
@@ -209,21 +324,38 @@ std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
 
 SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {
     if (!m_font || text.empty() || pointSize < 1) return nullptr;
+    ++m_lookups;
     const auto key = std::make_pair(text, pointSize);
     if (auto it = m_texts.find(key); it != m_texts.end()) {
+        ++m_hits;
         it->second.lastUsed = m_frame;
         return it->second.texture;
     }
-    Entry e{nullptr, m_frame};
+    Entry e{nullptr, m_frame, 0, false};
     TTF_SetFontSize(m_font, pointSize);
-    // Wrap length 0: lines break only at '\n'.
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+    // Measured first: a long text at a large size would be a picture of any size.
+    std::int64_t widest = 0, lines = 0;
+    for (std::size_t start = 0; start <= text.size(); ++lines) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        int w = 0, h = 0;
+        if (end > start && TTF_SizeUTF8(m_font, text.substr(start, end - start).c_str(), &w, &h) == 0)
+            widest = std::max<std::int64_t>(widest, w);
+        start = end + 1;
+    }
+    if (widest * lines * TTF_FontLineSkip(m_font) > m_pixelBudget) {
+        engine::log::warning("FONT: [" + text.substr(0, 40) + "] at " + std::to_string(pointSize) +
+                             " points is over the budget of one rasterisation: not drawn at that size");
+    } else if (SDL_Surface* s =
+                   TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+        // Wrap length 0: lines break only at '\n'.
         e.texture = toTexture(s);
     } else {
         engine::log::warning("FONT: [" + text + "] cannot render: " + TTF_GetError());
     }
-    m_texts.emplace(key, e);
-    return e.texture;
+    e.bytes = textureBytes(e.texture);
+    Entry& stored = m_texts.emplace(key, e).first->second;
+    admit(stored);
+    return stored.texture;
 }
 
 SDL_Texture* TextureCache::shape(const std::string& name) {
@@ -253,7 +385,7 @@ void TextureCache::endFrame() {
     auto sweep = [this](auto& map) {
         for (auto it = map.begin(); it != map.end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                release(it->second);
                 it = map.erase(it);
             } else {
                 ++it;
@@ -265,10 +397,8 @@ void TextureCache::endFrame() {
 }
 
 void TextureCache::clear() {
-    for (auto& [k, e] : m_svgs)
-        if (e.texture) SDL_DestroyTexture(e.texture);
-    for (auto& [k, e] : m_texts)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : m_svgs) release(e);
+    for (auto& [k, e] : m_texts) release(e);
     for (auto& [k, t] : m_shapes)
         if (t) SDL_DestroyTexture(t);
     m_svgs.clear();

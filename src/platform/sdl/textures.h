@@ -23,9 +23,17 @@ namespace sdl {
 /// nullptr if it cannot be read. The caller frees the surface.
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height);
 
-/// Textures made from the game's assets, cached per (asset, pixel size) and dropped when a
-/// frame count `idleFrames` passes without their use. A file that cannot be used is logged
-/// once and then draws nothing.
+/// A rectangle of a sprite's rasterisation, in its pixels (origin top left).
+struct PixelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+    friend auto operator<=>(const PixelBox&, const PixelBox&) = default;
+};
+
+/// Textures made from the game's assets, cached per (asset, pixel size, part) and dropped
+/// when they go unused for a while or, least recently used first, when the cache holds more
+/// bytes than its budget. No rasterisation is larger than the pixel budget. A file that
+/// cannot be used is logged once and then draws nothing.
 class TextureCache {
 public:
     TextureCache(SDL_Renderer* renderer, const engine::Assets& assets);
@@ -34,8 +42,13 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     /// The SVG at `path` rasterised to exactly `width` x `height` pixels (stretched when its
-    /// own aspect differs); nullptr if unusable.
+    /// own aspect differs); nullptr if unusable or larger than the pixel budget (logged once).
     SDL_Texture* svg(const std::string& path, int width, int height);
+    /// Only the `part` of that rasterisation (a tile of a large sprite): a texture of
+    /// `part.w` x `part.h` whose pixels are those of the whole picture at that size; nullptr
+    /// if unusable, or if the part is empty, outside the picture or over the pixel budget.
+    /// `opaque`, when given, tells whether every pixel of the part is fully opaque.
+    SDL_Texture* svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque = nullptr);
     /// The one colour of every pixel of the SVG at `path` (a shade, a backdrop), or nothing
     /// when it has any detail or cannot be used. Such a sprite needs no texture at any size:
     /// it is a filled rectangle. Decided once per file from a small rasterisation.
@@ -45,6 +58,17 @@ public:
     SDL_Texture* text(const std::string& text, int pointSize);
     /// A white particle shape ("circle", "star", "bubble", "square"; anything else a circle).
     SDL_Texture* shape(const std::string& name);
+
+    /// Sizes the budgets from the screen: a rasterisation holds at most one screen of pixels,
+    /// the cache about `kBudgetScreens` screens of texture bytes.
+    void setScreen(int width, int height);
+    /// Most pixels one rasterisation may have.
+    std::int64_t pixelBudget() const { return m_pixelBudget; }
+    /// Most bytes of texture the cache keeps; textures used in the current game frame are
+    /// never given up, so a frame that needs more goes over it until it is done.
+    std::int64_t byteBudget() const { return m_byteBudget; }
+    /// `width` x `height` scaled down, keeping its aspect, until it fits the pixel budget.
+    void fitPixelBudget(int& width, int& height) const;
 
     /// Opens `fonts/game.ttf` of the asset root, else the system's Quicksand or DejaVu. False if none.
     bool openFont();
@@ -57,24 +81,44 @@ public:
     std::size_t size() const { return m_svgs.size() + m_texts.size(); }
     /// How many times an SVG was rasterised: a cache that works keeps this flat.
     std::uint64_t rasterised() const { return m_rasterised; }
+    /// Bytes of the textures held now, and the most held at once.
+    std::int64_t bytes() const { return m_bytes; }
+    std::int64_t peakBytes() const { return m_peakBytes; }
+    /// Lookups of SVG and text textures found in the cache, and all lookups.
+    std::uint64_t hits() const { return m_hits; }
+    std::uint64_t lookups() const { return m_lookups; }
+    /// Textures given up to stay within the byte budget.
+    std::uint64_t evicted() const { return m_evicted; }
+
+    static constexpr int kBudgetScreens = 2;
 
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        std::int64_t bytes = 0;
+        bool opaque = false;
     };
+    using SvgKey = std::tuple<std::string, int, int, PixelBox>;
+    SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque);
+    /// Takes a new entry into the count and gives up the least recently used ones over budget.
+    void admit(Entry& e);
+    void release(Entry& e);
     const std::string* source(const std::string& path);
     /// The SVG at `path` rasterised to fit `width` x `height`, as the rasteriser hands it out;
-    /// nullptr (logged, and the file given up) if it cannot be.
-    SDL_Surface* rasterise(const std::string& path, int width, int height);
+    /// nullptr (logged, and the file given up) if it cannot be. With `part`, only that part
+    /// of the `width` x `height` picture (the root's viewBox narrowed to it), at least
+    /// `part.w` x `part.h`.
+    SDL_Surface* rasterise(const std::string& path, int width, int height, const PixelBox* part = nullptr);
     /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
     static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
-    /// A blending texture of `s` (frees `s`); nullptr for nullptr.
-    SDL_Texture* toTexture(SDL_Surface* s);
+    /// A blending texture of the top left `width` x `height` of `s` (all of it for 0), and
+    /// whether every pixel of that is opaque; frees `s`. nullptr for nullptr.
+    SDL_Texture* toTexture(SDL_Surface* s, int width = 0, int height = 0, bool* opaque = nullptr);
 
     SDL_Renderer* m_renderer;
     const engine::Assets& m_assets;
-    std::map<std::tuple<std::string, int, int>, Entry> m_svgs;
+    std::map<SvgKey, Entry> m_svgs;
     std::map<std::pair<std::string, int>, Entry> m_texts;
     std::map<std::string, SDL_Texture*> m_shapes;
     std::map<std::string, std::optional<std::uint32_t>> m_flat;  ///< per file: its one colour as 0xAARRGGBB
@@ -83,6 +127,10 @@ private:
     TTF_Font* m_font = nullptr;
     std::uint64_t m_frame = 0;
     std::uint64_t m_rasterised = 0;
+    std::int64_t m_pixelBudget = 1280 * 720, m_byteBudget = kBudgetScreens * 1280LL * 720 * 4;
+    std::int64_t m_bytes = 0, m_peakBytes = 0;
+    std::uint64_t m_hits = 0, m_lookups = 0, m_evicted = 0;
+    std::string m_overBudgetWarned;  ///< the last file refused as over the pixel budget
 };
 
 }  // namespace sdl
