@@ -78,6 +78,7 @@ public:
     void present(engine::World& world, const std::vector<engine::EffectEvent>& effects) override;
     bool screenshot(engine::World& world, const std::string& path) override;
     const AudioPlayer* audio() const { return m_audio ? &*m_audio : nullptr; }
+    const TextureCache* textures() const { return m_textures ? &*m_textures : nullptr; }
     bool paused() const override { return m_background; }
 
 private:
@@ -483,22 +484,53 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
         // The software renderer turns a sprite through temporary pictures of its whole drawn
         // size; a large one goes as two textured triangles, which it fills on screen only.
         const float a = p.angle * std::numbers::pi_v<float> / 180, cs = std::cos(a), sn = std::sin(a);
-        const float hx = p.width / 2, hy = p.height / 2;
         // The tint goes in the corners' colours rather than the texture's colour mod.
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         const SDL_Color tint{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
-        SDL_Vertex v[4];
+        const float hx = p.width / 2, hy = p.height / 2;
         const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+        std::vector<SDL_Vertex> poly, next;
         for (int i = 0; i < 4; ++i) {
             const float u = (i == 1 || i == 2) ? 1.0f : 0.0f, w = i >= 2 ? 1.0f : 0.0f;
-            v[i].position = {p.centre.x + corners[i][0] * cs - corners[i][1] * sn,
-                             p.centre.y + corners[i][0] * sn + corners[i][1] * cs};
-            v[i].tex_coord = {p.flipX ? 1 - u : u, w};
-            v[i].color = tint;
+            poly.push_back({{p.centre.x + corners[i][0] * cs - corners[i][1] * sn,
+                             p.centre.y + corners[i][0] * sn + corners[i][1] * cs},
+                            tint,
+                            {p.flipX ? 1 - u : u, w}});
         }
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(m_renderer, t, v, 4, indices, 6);
+        // Cut to the screen (and a pixel more) first: the renderer fills triangles in ints.
+        const float edges[4] = {-1, -1, screen.x + 1, screen.y + 1};
+        for (int e = 0; e < 4 && !poly.empty(); ++e) {
+            auto inside = [&](const SDL_Vertex& q) {
+                return e == 0   ? q.position.x >= edges[0]
+                       : e == 1 ? q.position.y >= edges[1]
+                       : e == 2 ? q.position.x <= edges[2]
+                                : q.position.y <= edges[3];
+            };
+            auto cross = [&](const SDL_Vertex& a2, const SDL_Vertex& b2) {
+                const float da = (e % 2 == 0 ? a2.position.x : a2.position.y) - edges[e];
+                const float db = (e % 2 == 0 ? b2.position.x : b2.position.y) - edges[e];
+                const float k = da / (da - db);
+                return SDL_Vertex{{a2.position.x + (b2.position.x - a2.position.x) * k,
+                                   a2.position.y + (b2.position.y - a2.position.y) * k},
+                                  tint,
+                                  {a2.tex_coord.x + (b2.tex_coord.x - a2.tex_coord.x) * k,
+                                   a2.tex_coord.y + (b2.tex_coord.y - a2.tex_coord.y) * k}};
+            };
+            next.clear();
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                const SDL_Vertex& a2 = poly[i];
+                const SDL_Vertex& b2 = poly[(i + 1) % poly.size()];
+                if (inside(a2)) next.push_back(a2);
+                if (inside(a2) != inside(b2)) next.push_back(cross(a2, b2));
+            }
+            poly.swap(next);
+        }
+        if (poly.size() < 3) return;
+        std::vector<int> indices;
+        for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+        SDL_RenderGeometry(m_renderer, t, poly.data(), static_cast<int>(poly.size()), indices.data(),
+                           static_cast<int>(indices.size()));
         return;
     }
     if (turned) {
@@ -747,6 +779,13 @@ AudioState audioState(const engine::FrontEnd& frontEnd) {
     const AudioPlayer* audio = sdl ? sdl->audio() : nullptr;
     if (!audio || !audio->open()) return {};
     return {true, audio->paused(), audio->playing(), audio->musicPlaying()};
+}
+
+VideoState videoState(const engine::FrontEnd& frontEnd) {
+    const auto* sdl = dynamic_cast<const SdlFrontEnd*>(&frontEnd);
+    const TextureCache* t = sdl ? sdl->textures() : nullptr;
+    if (!t) return {};
+    return {t->rasterised(), t->bytes(), t->peakBytes(), t->byteBudget(), t->pixelBudget(), t->lookups(), t->hits()};
 }
 
 }  // namespace sdl

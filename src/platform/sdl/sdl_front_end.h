@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,17 @@ struct AudioState {
 };
 /// Silent for a front end that makeSdlFrontEnd did not make.
 AudioState audioState(const engine::FrontEnd& frontEnd);
+
+/// What a front end's drawing holds and has cost: for tests and diagnostics.
+struct VideoState {
+    std::uint64_t rasterised = 0;  ///< SVG rasterisations so far, small probes included
+    std::int64_t textureBytes = 0, peakTextureBytes = 0;
+    std::int64_t byteBudget = 0;   ///< what the texture cache keeps at most, beyond one frame's needs
+    std::int64_t pixelBudget = 0;  ///< the most pixels of one rasterisation
+    std::uint64_t lookups = 0, hits = 0;
+};
+/// Zero for a front end that makeSdlFrontEnd did not make.
+VideoState videoState(const engine::FrontEnd& frontEnd);
 
 /// Reads the asset root through SDL_RWops: files of a directory on desktop; on Android a
 /// relative root (or "") reaches the app's package assets.

@@ -169,13 +169,15 @@ SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int hei
         const SvgPart fraction{double(part->x) / width, double(part->y) / height, double(part->w) / width,
                                double(part->h) / height};
         narrowed = narrowSvg(*bytes, fraction, part->w, part->h);
-        if (!narrowed) {
-            engine::log::warning("VIDEO: [" + path + "] cannot rasterise a part: the root has no readable extent");
-            m_sources[path].clear();
+        const bool whole = part->x == 0 && part->y == 0 && part->w == width && part->h == height;
+        if (narrowed) {
+            bytes = &*narrowed;
+            width = part->w, height = part->h;
+        } else if (!whole) {
+            if (m_uncut.insert(path).second)
+                engine::log::warning("VIDEO: [" + path + "] cannot be cut into tiles: its root has no readable extent");
             return nullptr;
         }
-        bytes = &*narrowed;
-        width = part->w, height = part->h;
     }
     SDL_Surface* s = rasteriseSvg(*bytes, width, height);
     ++m_rasterised;
@@ -277,8 +279,9 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         return nullptr;
     }
     Entry e{nullptr, m_frame, 0, false};
-    const bool whole = part.x == 0 && part.y == 0 && part.w == width && part.h == height;
-    if (SDL_Surface* s = rasterise(path, width, height, whole ? nullptr : &part)) {
+    // Even a whole picture goes through its narrowed root: stretched to exactly the size
+    // asked, it needs no second, scaled copy, and it matches its own tiles pixel for pixel.
+    if (SDL_Surface* s = rasterise(path, width, height, &part)) {
         // The rasteriser rounds its size up in floats (2400 x 0.72 comes out as 1729): a
         // picture a pixel larger than asked is cut, not squashed, so that it matches its tiles.
         if (s->w >= part.w && s->h >= part.h && s->w - part.w <= 1 && s->h - part.h <= 1)

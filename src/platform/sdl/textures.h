@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -107,8 +108,9 @@ private:
     const std::string* source(const std::string& path);
     /// The SVG at `path` rasterised to fit `width` x `height`, as the rasteriser hands it out;
     /// nullptr (logged, and the file given up) if it cannot be. With `part`, only that part
-    /// of the `width` x `height` picture (the root's viewBox narrowed to it), at least
-    /// `part.w` x `part.h`.
+    /// of the picture stretched to `width` x `height` (the root's viewBox narrowed to it), at
+    /// least `part.w` x `part.h`; a whole picture whose root cannot be narrowed comes at its
+    /// own aspect.
     SDL_Surface* rasterise(const std::string& path, int width, int height, const PixelBox* part = nullptr);
     /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
     static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
@@ -130,6 +132,7 @@ private:
     std::int64_t m_pixelBudget = 1280 * 720, m_byteBudget = kBudgetScreens * 1280LL * 720 * 4;
     std::int64_t m_bytes = 0, m_peakBytes = 0;
     std::uint64_t m_hits = 0, m_lookups = 0, m_evicted = 0;
+    std::set<std::string> m_uncut;   ///< files whose root cannot be narrowed (logged once)
     std::string m_overBudgetWarned;  ///< the last file refused as over the pixel budget
 };
 

@@ -202,6 +202,61 @@ TEST(SdlFrontEndTest, AGrowingSpriteIsRasterisedInStepsHoweverOftenEachFrameIsDr
     EXPECT_LT(rasterised, 20) << stats->text;
 }
 
+TEST(SdlFrontEndTest, NothingOffScreenOrUnderAnOpaqueLayerIsRasterised) {
+    {
+        // Everything far off to the side: not rasterised, not even probed for a flat colour.
+        Rig rig(1280, 720);
+        ASSERT_TRUE(rig.fe);
+        rig.world().forEachObject([](engine::GameObject& o) {
+            if (o.name() != "camera") o.setLocalPosition(o.localPosition() + engine::Vector3{60, 0, 0});
+        });
+        for (int f = 0; f < 3; ++f) rig.frame();
+        EXPECT_EQ(sdl::videoState(*rig.fe).rasterised, 0u);
+    }
+    {
+        // The frame fills a 16:9 screen with opaque pixels: on top, it hides everything else.
+        Rig rig(1280, 720);
+        ASSERT_TRUE(rig.fe);
+        rig.game.object("frame").component<engine::SpriteRenderer>().sortingOrder = 100;
+        for (int f = 0; f < 3; ++f) rig.frame();
+        EXPECT_EQ(sdl::videoState(*rig.fe).rasterised, 2u);  // its flat-colour probe and its picture
+        const Picture pic(rig.shot("hidden"));
+        ASSERT_TRUE(pic.ok());
+        const engine::Vector2 red = rig.pixel(3, 0);
+        EXPECT_TRUE(near(pic.at(red.x, red.y), kWhite));
+    }
+}
+
+TEST(SdlFrontEndTest, AHugeSpriteIsDrawnFromWhatShowsWithinTheBudgets) {
+    // Scaled 100 times, each of these would be gigabytes at its drawn size.
+    const struct {
+        const char* object;
+        engine::Vector3 position, scale;
+        Rgb centre;  ///< what the screen's centre shows
+    } cases[] = {
+        {"frame", {0, 0, 0}, {100, 100, 1}, kWhite},      // upright: drawn from tiles
+        {"turned", {0, 60, 0}, {100, 100, 1}, kRed},      // a quarter turn: its left half below
+        {"mirrored", {-60, 0, 0}, {-100, 100, 1}, kRed},  // mirrored: its left half on the right
+        {"mirrored", {60, 0, 0}, {-100, 100, 1}, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        Rig rig(1280, 720);
+        ASSERT_TRUE(rig.fe);
+        engine::GameObject& o = rig.game.object(c.object);
+        o.setLocalScale(c.scale);
+        o.setLocalPosition(c.position);
+        o.component<engine::SpriteRenderer>().sortingOrder = 100;
+        for (int f = 0; f < 10; ++f) rig.frame();  // growing, then still
+        const Picture pic(rig.shot("huge"));
+        ASSERT_TRUE(pic.ok());
+        EXPECT_TRUE(near(pic.at(640, 360), c.centre));
+        const sdl::VideoState v = sdl::videoState(*rig.fe);
+        EXPECT_LE(v.pixelBudget, 1280 * 720);
+        EXPECT_LE(v.peakTextureBytes, v.byteBudget + 4 * v.pixelBudget);
+    }
+}
+
 TEST(SdlFrontEndTest, FingersReachThePointerOneAtATime) {
     Rig rig(800, 600);
     ASSERT_TRUE(rig.fe);

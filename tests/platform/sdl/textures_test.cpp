@@ -11,6 +11,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/sdl_front_end.h"
+#include "platform/sdl/svg_root.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -118,6 +119,141 @@ TEST(TextureCacheTest, OnlyAPictureOfOneColourIsFlat) {
     EXPECT_TRUE(cache.flatColour("sprites/square.svg"));
     EXPECT_EQ(cache.rasterised(), probes);
     EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST(SvgRootTest, NarrowsTheViewBoxToAPartOrSaysItCannot) {
+    const struct {
+        const char* svg;
+        const char* want;  ///< the root after narrowing to the right half, 50 x 40 px; nullptr: cannot
+    } cases[] = {
+        {R"(<?xml version="1.0"?><svg xmlns="x" width="200" height="100" viewBox="10 20 200 100"><rect/></svg>)",
+         R"(<?xml version="1.0"?><svg xmlns="x" width="50" height="40" viewBox="110 20 100 100" )"
+         R"(preserveAspectRatio="none"><rect/></svg>)"},
+        // No viewBox: the user units are the pixels of the width and height.
+        {"<svg width='80px' height='40'><g/></svg>",
+         R"(<svg width="50" height="40" viewBox="40 0 40 40" preserveAspectRatio="none"><g/></svg>)"},
+        {R"(<svg viewBox="0,0,4,2" preserveAspectRatio="xMinYMin"/>)",
+         R"(<svg width="50" height="40" viewBox="2 0 2 2" preserveAspectRatio="none"/>)"},
+        {R"(<svg width="80mm" height="40mm"><g/></svg>)", nullptr},  // extent in other units
+        {R"(<svg viewBox="0 0 0 10"><g/></svg>)", nullptr},
+        {R"(<svgx width="8" height="8"/>)", nullptr},
+        {R"(<svg width="8" height="8)", nullptr},  // cut short
+        {"not a picture", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.svg);
+        const auto got = sdl::narrowSvg(c.svg, {0.5, 0, 0.5, 1}, 50, 40);
+        ASSERT_EQ(got.has_value(), c.want != nullptr);
+        if (got) {
+            EXPECT_EQ(*got, c.want);
+        }
+    }
+}
+
+/// The pixels of `target` in `box`.
+std::vector<Uint32> pixelsIn(const SoftwareTarget& target, const SDL_Rect& box) {
+    std::vector<Uint32> out;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target.surface->pixels) +
+                                                          y * target.surface->pitch);
+        out.insert(out.end(), row + box.x, row + box.x + box.w);
+    }
+    return out;
+}
+
+TEST(TextureCacheTest, TilesOfAPictureHaveExactlyItsPixels) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    sdl::TextureCache cache(target.renderer, *assets);
+    // Sizes the rasteriser rounds up in floats (2400 x 0.72 = 1729), odd tile edges, a
+    // stretched aspect: cut into tiles and laid side by side, the picture is the same.
+    const struct {
+        const char* path;
+        int w, h, tw, th;
+    } cases[] = {
+        {"sprites/safe_frame.svg", 230, 130, 64, 48},
+        {"sprites/halves.svg", 201, 97, 50, 31},
+        {"sprites/safe_frame.svg", 173, 101, 173, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SDL_RenderClear(target.renderer);
+        SDL_Texture* whole = cache.svg(c.path, c.w, c.h);
+        ASSERT_TRUE(whole);
+        SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+        const SDL_Rect box{0, 0, c.w, c.h};
+        SDL_RenderCopy(target.renderer, whole, nullptr, &box);
+        SDL_RenderPresent(target.renderer);
+        const std::vector<Uint32> want = pixelsIn(target, box);
+        SDL_SetRenderDrawColor(target.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(target.renderer);
+        for (int y = 0; y < c.h; y += c.th)
+            for (int x = 0; x < c.w; x += c.tw) {
+                const sdl::PixelBox part{x, y, std::min(c.tw, c.w - x), std::min(c.th, c.h - y)};
+                SDL_Texture* t = cache.svgPart(c.path, c.w, c.h, part);
+                ASSERT_TRUE(t);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+                const SDL_Rect at{x, y, part.w, part.h};
+                SDL_RenderCopy(target.renderer, t, nullptr, &at);
+            }
+        SDL_RenderPresent(target.renderer);
+        EXPECT_EQ(pixelsIn(target, box), want);
+    }
+    // A part outside the picture, or empty, is nothing.
+    EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 100, 100, {90, 0, 20, 20}));
+    EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 100, 100, {0, 0, 0, 20}));
+}
+
+TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    sdl::TextureCache cache(target.renderer, *assets);
+    engine::Log::instance().clear();
+    engine::Log::instance().setEcho(false);
+    cache.setScreen(256, 256);  // one rasterisation at most 65,536 px; two screens of bytes
+    ASSERT_EQ(cache.byteBudget(), 2 * 256 * 256 * 4);
+    const auto side = [](int i) { return 120 + i; };  // about 64 KiB each: eight fit
+    // One new size a frame, then the first is used again: it is now the most recent.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(cache.svg("sprites/halves.svg", side(i), side(i)));
+        cache.endFrame();
+    }
+    ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));
+    cache.endFrame();
+    for (int i = 8; i < 10; ++i) {
+        ASSERT_TRUE(cache.svg("sprites/halves.svg", side(i), side(i)));
+        cache.endFrame();
+    }
+    EXPECT_LE(cache.bytes(), cache.byteBudget());
+    EXPECT_GT(cache.evicted(), 0u);
+    const auto before = cache.rasterised();
+    ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));  // kept
+    EXPECT_EQ(cache.rasterised(), before);
+    ASSERT_TRUE(cache.svg("sprites/halves.svg", side(1), side(1)));  // the oldest: given up
+    EXPECT_EQ(cache.rasterised(), before + 1);
+
+    // What one frame draws stays for that frame, whatever the budget says.
+    cache.endFrame();
+    std::vector<SDL_Texture*> frame;
+    for (int i = 0; i < 12; ++i) frame.push_back(cache.svg("sprites/safe_frame.svg", side(i), side(i)));
+    EXPECT_GT(cache.bytes(), cache.byteBudget());
+    const auto made = cache.rasterised();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(cache.svg("sprites/safe_frame.svg", side(i), side(i)), frame[i]);
+    EXPECT_EQ(cache.rasterised(), made);
+    EXPECT_EQ(cache.peakBytes(), cache.bytes());
+    EXPECT_GT(cache.hits(), 0u);
+
+    // No rasterisation larger than the pixel budget, however it is asked for.
+    engine::Log::instance().clear();
+    EXPECT_FALSE(cache.svg("sprites/halves.svg", 300, 300));
+    EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 5000, 5000, {0, 0, 257, 256}));
+    EXPECT_EQ(cache.rasterised(), made);
+    ASSERT_EQ(engine::Log::instance().entries().size(), 1u);  // once per file
+    EXPECT_NE(engine::Log::instance().entries()[0].text.find("over the budget"), std::string::npos);
+    int w = 4000, h = 1000;
+    cache.fitPixelBudget(w, h);
+    EXPECT_LE(w * h, cache.pixelBudget());
+    EXPECT_NEAR(double(w) / h, 4.0, 0.05);
 }
 
 }  // namespace
