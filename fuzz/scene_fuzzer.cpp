@@ -56,7 +56,8 @@ struct Setup {
     Setup() {
         engine::Log::instance().setEcho(false);
         game::registerComponents(registry);
-        const auto text = assets.read("scenes/build.json");
+        std::string why;
+        const auto text = assets.read("scenes/build.json", engine::FileKind::Scene, why);
         const std::size_t a = text ? text->find('"') : std::string::npos;
         const std::size_t b = a == std::string::npos ? a : text->find('"', a + 1);
         if (b == std::string::npos) std::abort();

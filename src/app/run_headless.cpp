@@ -17,7 +17,7 @@ void RunContext::afterFrame() {
     if (!frontEnd || options.recordEvery <= 0 || world.frame() % options.recordEvery != 0) return;
     char name[64];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(world.frame()));
-    frontEnd->screenshot(world, options.record + name);
+    session.screenshot(options.record + name);
 }
 
 void RunContext::headlessFrame() {

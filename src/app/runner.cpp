@@ -13,6 +13,7 @@
 #include "app/stop_signal.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
@@ -40,15 +41,6 @@ std::string findAssetRoot(const std::string& given, const char* argv0) {
 }
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 int fail(const std::string& why) {
     // Messages carry names and paths from the command line and the files: escaped, so a NUL
@@ -79,10 +71,11 @@ int run(const RunOptions& o, const char* argv0) {
 
     std::vector<Command> script;
     if (!o.script.empty()) {
-        std::string text;
-        if (!readFile(o.script, text)) return fail("cannot read the script " + o.script);
+        std::string why;
+        const auto text = engine::readRegularFile(o.script, engine::FileKind::Script, why);
+        if (!text) return fail("cannot read the script " + o.script + " (" + why + ")");
         try {
-            script = parseScript(text, o.script);
+            script = parseScript(*text, o.script);
         } catch (const engine::LoadError& e) {
             std::fprintf(stderr, "tidytruck: %s\n", engine::printable(e.what()).c_str());
             return 2;
@@ -142,14 +135,19 @@ int run(const RunOptions& o, const char* argv0) {
     if (stopped)
         engine::log::info(std::string("RUN: [stop] ") + stopSignalName(stopped) + " at frame " + std::to_string(frame));
     session->flush();
-    if (!o.dump.empty() && !session->writeDump(o.dump)) return fail("cannot write the dump " + o.dump);
-    if (!o.record.empty() && o.headless) std::printf("tidytruck: pictures in %s\n", o.record.c_str());
+    if (!o.dump.empty()) session->writeDump(o.dump);
+    // Output that could not be written (a full disk) makes a failed run, and says which.
+    const std::string lost = session->unwritten();
+    if (!lost.empty())
+        fail("the run could not write " + lost);
+    else if (!o.record.empty() && o.headless)
+        std::printf("tidytruck: pictures in %s\n", o.record.c_str());
     if (stopped) {
         std::fflush(stdout);
         std::fprintf(stderr, "tidytruck: stopped by %s at frame %lld\n", stopSignalName(stopped), frame);
         return stoppedExitCode(stopped);
     }
-    return 0;
+    return lost.empty() ? 0 : kExitUnwritten;
 }
 
 }  // namespace app

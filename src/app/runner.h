@@ -20,6 +20,10 @@ struct RunOptions {
     bool timing = false;  ///< print when the first frame was presented
 };
 
+/// The exit status of a run that played to its end but could not write some of its output
+/// (pictures, a dump, the log, the analytics events), say on a full disk.
+inline constexpr int kExitUnwritten = 4;
+
 /// Runs the game; returns the process exit code. Errors are one line on stderr.
 int run(const RunOptions& options, const char* argv0);
 

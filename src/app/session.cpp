@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/wiring.h"
@@ -11,6 +10,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -154,10 +154,43 @@ std::string Session::dump() const {
     return d.dump(2);
 }
 
-bool Session::writeDump(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << dump();
-    return static_cast<bool>(out);
+bool Session::writeDump(const std::string& path) {
+    const std::string why = engine::writeWholeFile(path, dump());
+    if (why.empty()) return true;
+    ++m_failedDumps;
+    engine::log::error("DUMP: [" + path + "] cannot write the state dump: " + why);
+    if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().entries().back().text;
+    return false;
+}
+
+bool Session::screenshot(const std::string& path) {
+    const bool ok = m_frontEnd && m_frontEnd->screenshot(*m_world, path);
+    ++(ok ? m_pictures : m_failedPictures);
+    // The front end logged why as its last line.
+    const auto& log = engine::Log::instance().entries();
+    if (!ok && m_firstFailure.empty())
+        m_firstFailure = log.empty() ? "VIDEO: [" + path + "] no front end" : log.back().text;
+    return ok;
+}
+
+std::string Session::unwritten() const {
+    std::vector<std::string> parts;
+    auto count = [&](int n, const char* one, const char* many) {
+        if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+    };
+    count(m_failedPictures, "picture", "pictures");
+    count(m_failedDumps, "state dump", "state dumps");
+    count(engine::Log::instance().failedWrites(), "log line", "log lines");
+    count(m_wiring->failedAnalyticsWrites(), "analytics event", "analytics events");
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    const std::string first = !m_firstFailure.empty() ? m_firstFailure
+                              : engine::Log::instance().failedWrites() > 0
+                                  ? "the log file: " + engine::Log::instance().writeFailure()
+                                  : "";
+    if (!out.empty() && !first.empty()) out += " (first: " + first + ")";
+    return out;
 }
 
 // --- scripts --------------------------------------------------------------------------------
@@ -222,7 +255,7 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                         engine::log::warning(where + "no renderer: run with --record DIR to take screenshots");
                     m_warnedNoRenderer = true;
                 } else
-                    s.frontEnd()->screenshot(s.world(), resolve(c.file));
+                    s.screenshot(resolve(c.file));
                 return false;
         }
     } catch (const engine::LookupError& e) {

@@ -66,8 +66,19 @@ public:
 
     /// The state dump as JSON text.
     std::string dump() const;
-    /// Writes the state dump to `path`; false when the file cannot be written.
-    bool writeDump(const std::string& path) const;
+    /// Writes the state dump to `path` whole (a temporary file renamed over it, so a failed
+    /// write keeps the previous dump); false, logged and counted when it cannot be written.
+    bool writeDump(const std::string& path);
+    /// Writes a picture of the screen through the front end; false, logged and counted when
+    /// there is no front end or the file cannot be written.
+    bool screenshot(const std::string& path);
+
+    /// What this run could not write (pictures, dumps, log lines, analytics events), as
+    /// "2 pictures and 1 state dump (first: …why…)", or "" when everything was written.
+    std::string unwritten() const;
+    /// Pictures written, and pictures that could not be.
+    int pictures() const { return m_pictures; }
+    int failedPictures() const { return m_failedPictures; }
 
 private:
     // The services outlive the world (its components may call them as they go).
@@ -79,6 +90,8 @@ private:
     engine::FrontEnd* m_frontEnd = nullptr;
     std::vector<engine::EffectEvent> m_effects;       ///< waiting for the next present
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
+    int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
+    std::string m_firstFailure;  ///< the log line of the first picture or dump not written
 };
 
 /// Feeds a script to a session frame by frame. Call `beforeFrame` before each frame; it

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include "app/session.h"
 #include "platform/engine/assets.h"
+#include "platform/engine/errors.h"
 #include "platform/engine/log.h"
 
 #include "platform/sdl/open_url.h"
@@ -52,6 +53,8 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engi
         const std::string path = options.prefsFile.empty() ? services::defaultPrefsPath() : options.prefsFile;
         if (path.empty())
             p.prefs = std::make_unique<services::MemoryStore>();  // no data folder: settings last for this run
+        else if (const std::string why = services::FileStore::refusal(path); !why.empty())
+            throw engine::LoadError("prefs file " + path + ": " + why);
         else
             p.prefs = std::make_unique<services::FileStore>(path);
     }
@@ -82,6 +85,8 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engi
 Wiring::~Wiring() { services::current() = services::Services{}; }
 
 void Wiring::flush() { m_parts->prefs->flush(); }
+
+int Wiring::failedAnalyticsWrites() const { return m_parts->analytics->failedWrites(); }
 
 void Wiring::openLinksInTheSystem() {
     m_parts->links.system =

@@ -20,6 +20,8 @@ public:
     Wiring(const engine::Assets& assets, const SessionOptions& options, engine::World& world);
     ~Wiring();
     void flush();
+    /// Analytics events that could not be appended to their file.
+    int failedAnalyticsWrites() const;
     /// Sends links to the system from now on instead of only recording them (a windowed run).
     void openLinksInTheSystem();
     /// Adds `analytics`, `ads`, `links` and `prefs` to the dump.

@@ -15,12 +15,12 @@ public:
 
     void put(std::string path, std::string text) { m_files.insert_or_assign(std::move(path), std::move(text)); }
 
-    std::optional<std::string> read(std::string_view path) const override {
+    std::optional<std::string> read(std::string_view path, engine::FileKind kind, std::string& why) const override {
         if (auto it = m_files.find(path); it != m_files.end()) return it->second;
-        return m_dir.read(path);
+        return m_dir.read(path, kind, why);
     }
-    bool exists(std::string_view path) const override {
-        return m_files.find(path) != m_files.end() || m_dir.exists(path);
+    std::string problem(std::string_view path) const override {
+        return m_files.find(path) != m_files.end() ? "" : m_dir.problem(path);
     }
 
 private:

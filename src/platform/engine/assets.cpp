@@ -1,8 +1,9 @@
 #include "platform/engine/assets.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -20,19 +21,20 @@ bool DirectoryAssets::isSafeRelative(std::string_view path) {
     return true;
 }
 
-std::optional<std::string> DirectoryAssets::read(std::string_view path) const {
-    if (!isSafeRelative(path)) return std::nullopt;
-    std::ifstream in(m_root + "/" + std::string(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+std::optional<std::string> DirectoryAssets::read(std::string_view path, FileKind kind, std::string& why) const {
+    if (!isSafeRelative(path)) {
+        why = "not a plain relative path";
+        return std::nullopt;
+    }
+    return readRegularFile(m_root + "/" + std::string(path), kind, why);
 }
 
-bool DirectoryAssets::exists(std::string_view path) const {
-    if (!isSafeRelative(path)) return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(m_root + "/" + std::string(path), ec);
+std::string DirectoryAssets::problem(std::string_view path) const {
+    if (!isSafeRelative(path)) return "not a plain relative path";
+    struct stat st {};
+    if (::stat((m_root + "/" + std::string(path)).c_str(), &st) != 0)
+        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    return notARegularFile(st.st_mode);
 }
 
 }  // namespace engine

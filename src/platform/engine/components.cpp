@@ -62,12 +62,15 @@ void ParticleSystem::play() {
 void AudioSource::Awake() {
     // Only the length is needed here; the front end synthesises the samples.
     if (clip.empty()) return;
-    if (auto text = world().assets().read(clip)) {
+    std::string why;
+    if (auto text = world().assets().read(clip, FileKind::Sound, why)) {
         try {
             m_length = parseSound(*text, clip).duration();
         } catch (const LoadError& e) {
             log::warning(std::string("AUDIO: ") + e.what());
         }
+    } else {
+        log::warning("AUDIO: [" + clip + "] cannot read the clip (" + why + ")");
     }
 }
 

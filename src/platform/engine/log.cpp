@@ -1,5 +1,10 @@
 #include "platform/engine/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
 #include "platform/engine/bounded.h"
 #include "platform/engine/text.h"
 
@@ -28,8 +33,13 @@ void Log::write(LogLevel level, std::string text) {
         const std::string_view name = levelName(level);
         if (m_file) {
             std::string line = std::string(name) + "\t" + shown + "\n";
-            std::fwrite(line.data(), 1, line.size(), m_file);
-            std::fflush(m_file);
+            bool ok = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
+            ok = std::fflush(m_file) == 0 && ok;
+            if (!ok) {
+                // The entry stays in memory (and in the dump); the run reports the loss at its end.
+                if (m_failedWrites++ == 0) m_failure = std::strerror(errno);
+                std::clearerr(m_file);
+            }
         }
         if (m_echo && level != LogLevel::Info) {
             std::string line = std::string(name) + ": " + shown + "\n";
@@ -41,12 +51,20 @@ void Log::write(LogLevel level, std::string text) {
 
 bool Log::openFile(const std::string& path) {
     closeFile();
-    m_file = std::fopen(path.c_str(), "w");
+    // Without blocking: a FIFO nobody reads is refused instead of hanging the start. A pipe
+    // with a reader (or a terminal) is written as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "w");
+    if (!m_file) ::close(fd);
+    m_failedWrites = 0;
     return m_file != nullptr;
 }
 
 void Log::closeFile() {
-    if (m_file) std::fclose(m_file);
+    if (m_file && std::fclose(m_file) != 0 && m_failedWrites++ == 0) m_failure = std::strerror(errno);
     m_file = nullptr;
 }
 

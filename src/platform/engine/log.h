@@ -33,6 +33,10 @@ public:
     /// Mirrors every later entry to `path`; returns false when it cannot be opened.
     bool openFile(const std::string& path);
     void closeFile();
+    /// How many entries could not be written to the file since it was opened (a full disk).
+    int failedWrites() const { return m_failedWrites; }
+    /// Why the first of them failed.
+    const std::string& writeFailure() const { return m_failure; }
     /// Also prints each entry to stderr (on by default for warnings and errors).
     void setEcho(bool on) { m_echo = on; }
 
@@ -42,6 +46,8 @@ public:
 private:
     std::vector<LogEntry> m_entries;
     std::FILE* m_file = nullptr;
+    int m_failedWrites = 0;
+    std::string m_failure;
     bool m_echo = true;
 };
 

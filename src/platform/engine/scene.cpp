@@ -7,6 +7,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/json_input.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
@@ -35,7 +36,7 @@ struct Where {
     std::string_view file;
     std::string path;
 
-    Where key(std::string_view k) const { return {file, path + "." + std::string(k)}; }
+    Where key(std::string_view k) const { return {file, path + "." + quoteForMessage(k, 64)}; }
     Where index(std::size_t i) const { return {file, path + "[" + std::to_string(i) + "]"}; }
     [[noreturn]] void fail(const std::string& why) const {
         throw LoadError(std::string(file) + ": " + path + ": " + why);
@@ -201,7 +202,7 @@ public:
             for (const auto& r : scene.roots)
                 if ((target = findIn(*r, p.ref->name))) break;
             if (!target) target = m_world.findAnyObject(p.ref->name);  // a kept object
-            if (!target) p.where.fail("no object named \"" + p.ref->name + "\" in the scene");
+            if (!target) p.where.fail("no object named \"" + quoteForMessage(p.ref->name) + "\" in the scene");
             p.ref->object = target;
         }
         return scene;
@@ -263,7 +264,7 @@ private:
         if (!v.contains("type") || !v["type"].is_string()) w.key("type").fail("every component needs a \"type\"");
         const std::string type = v["type"].get<std::string>();
         const ComponentType* t = m_registry.find(type);
-        if (!t) w.key("type").fail("unknown component type \"" + type + "\"");
+        if (!t) w.key("type").fail("unknown component type \"" + quoteForMessage(type) + "\"");
         std::unique_ptr<Component> c = t->create();
         for (const auto& [k, val] : v.items()) {
             if (k == "type" || k == "comment") continue;
@@ -275,8 +276,13 @@ private:
             f->read(*c, reader);
             if (f->ref) m_refs.push_back({f->ref(*c), w.key(k)});
             if (f->check == FieldCheck::Asset && f->assets)
-                for (const std::string& a : f->assets(*c))
-                    if (!a.empty() && !m_world.assets().exists(a)) w.key(k).fail("missing asset \"" + a + "\"");
+                for (const std::string& a : f->assets(*c)) {
+                    if (a.empty()) continue;
+                    const std::string why = m_world.assets().problem(a);
+                    if (why == "no such file" || why == "not a plain relative path")
+                        w.key(k).fail("missing asset \"" + quoteForMessage(a, 80) + "\"");
+                    if (!why.empty()) w.key(k).fail("asset \"" + quoteForMessage(a, 80) + "\": " + why);
+                }
         }
         o.attachUnwoken(std::move(c), t->wantsUpdate);
     }
@@ -289,54 +295,8 @@ private:
 
 }  // namespace
 
-namespace {
-
-constexpr std::size_t kMaxSceneBytes = 8 * 1024 * 1024;
-constexpr int kMaxJsonNesting = 256;
-
-/// Refuses nesting deeper than any scene needs before the parser sees it: walking (and
-/// printing, for messages) a deeply nested value recurses.
-void checkNesting(std::string_view text, std::string_view path) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char ch : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (ch == '\\')
-                escaped = true;
-            else if (ch == '"')
-                inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            if (++depth > kMaxJsonNesting)
-                throw LoadError(std::string(path) + ": $: nested deeper than " + std::to_string(kMaxJsonNesting) +
-                                " levels");
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-}
-
-/// Reads and parses the JSON file `path` of the assets; every failure is a LoadError naming it.
-json readJson(const Assets& assets, std::string_view path) {
-    const auto text = assets.read(path);
-    if (!text) throw LoadError(std::string(path) + ": cannot read the file");
-    if (text->size() > kMaxSceneBytes)
-        throw LoadError(std::string(path) + ": $: larger than " + std::to_string(kMaxSceneBytes) + " bytes");
-    checkNesting(*text, path);
-    try {
-        return json::parse(*text);
-    } catch (const json::exception& e) {  // a syntax error, or a number too large to hold (1e999)
-        throw LoadError(std::string(path) + ": $: not valid JSON (" + e.what() + ")");
-    }
-}
-
-}  // namespace
-
 LoadedScene readScene(World& world, const ComponentRegistry& registry, std::string_view path) {
-    return Reader(world, registry, path).read(readJson(world.assets(), path));
+    return Reader(world, registry, path).read(readJsonAsset(world.assets(), path, FileKind::Scene));
 }
 
 void loadSceneFile(World& world, const ComponentRegistry& registry, std::string_view path, int buildIndex) {
@@ -364,7 +324,7 @@ SceneLibrary SceneLibrary::fromBuildFile(const Assets& assets, const ComponentRe
     SceneLibrary lib;
     lib.registry = &registry;
     const std::string file = "scenes/build.json";
-    const json doc = readJson(assets, file);
+    const json doc = readJsonAsset(assets, file, FileKind::Scene);
     if (!doc.is_array()) throw LoadError(file + ": $: expected an array of scene file names");
     for (std::size_t i = 0; i < doc.size(); ++i) {
         if (!doc[i].is_string()) throw LoadError(file + ": $[" + std::to_string(i) + "]: expected a scene file name");

@@ -86,7 +86,8 @@ void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
 const AudioPlayer::Clip* AudioPlayer::clip(const std::string& name) {
     if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.empty() ? nullptr : &it->second;
     Clip samples;
-    if (auto text = m_assets.read(name)) {
+    std::string why;
+    if (auto text = m_assets.read(name, engine::FileKind::Sound, why)) {
         try {
             samples = synthesise(engine::parseSound(*text, name));
             if (samples.empty()) engine::log::warning("AUDIO: [" + name + "] the clip has no length");
@@ -94,7 +95,7 @@ const AudioPlayer::Clip* AudioPlayer::clip(const std::string& name) {
             engine::log::warning(std::string("AUDIO: ") + e.what());
         }
     } else {
-        engine::log::warning("AUDIO: [" + name + "] cannot read the clip");
+        engine::log::warning("AUDIO: [" + name + "] cannot read the clip (" + why + ")");
     }
     // Held for the process: a voice may be reading it on the device's thread.
     const Clip& kept = m_clips.emplace(name, std::move(samples)).first->second;

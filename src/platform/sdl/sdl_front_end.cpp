@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/engine/components.h"
+#include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -740,6 +741,32 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
     }
 }
 
+/// Encodes `surface` as PNG into `out`, through a write-only SDL_RWops over the string.
+bool encodePng(SDL_Surface* surface, std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    out.clear();
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* r) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+        // Only asking where the end is (as a tell does) is supported.
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(r->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* r) -> int {
+        SDL_FreeRW(r);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
 bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     if (!m_renderer) return false;
     // Offscreen, what present drew is still there; a window's back buffer is not kept.
@@ -761,9 +788,21 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     if (!m_shot) m_shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = m_shot &&
               SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_shot->pixels, m_shot->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(m_shot, path.c_str()) == 0;
-    if (!ok) engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
-    return ok;
+    if (!ok) {
+        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
+        return false;
+    }
+    // Encoded in memory, then written whole: a full disk leaves no cut-short picture behind.
+    std::string png;
+    if (!encodePng(m_shot, png)) {
+        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
+        return false;
+    }
+    if (const std::string why = engine::writeWholeFile(path, png); !why.empty()) {
+        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ constexpr const char* kFallbackFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
-std::string readAll(SDL_RWops* rw) {
-    std::string out;
-    char buf[16384];
-    for (std::size_t n; (n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0;) out.append(buf, n);
-    SDL_RWclose(rw);
-    return out;
-}
-
 /// Coverage 0..1 of a particle shape at (x, y) in -1..1.
 float coverage(const std::string& shape, float x, float y) {
     const float r = std::sqrt(x * x + y * y);
@@ -128,12 +120,14 @@ TextureCache::~TextureCache() {
 
 bool TextureCache::openFont() {
     if (m_font) return true;
-    if (auto bytes = m_assets.read("fonts/game.ttf")) {
+    std::string why;
+    if (auto bytes = m_assets.read("fonts/game.ttf", engine::FileKind::Font, why)) {
         m_fontBytes = std::move(*bytes);
     } else {
+        if (why != "no such file") engine::log::warning("FONT: [fonts/game.ttf] cannot read the font (" + why + ")");
         for (const char* path : kFallbackFonts)
-            if (SDL_RWops* rw = SDL_RWFromFile(path, "rb")) {
-                m_fontBytes = readAll(rw);
+            if (auto system = engine::readRegularFile(path, engine::FileKind::Font, why)) {
+                m_fontBytes = std::move(*system);
                 engine::log::info(std::string("FONT: [fonts/game.ttf] not in the assets, using ") + path);
                 break;
             }
@@ -154,8 +148,12 @@ bool TextureCache::openFont() {
 const std::string* TextureCache::source(const std::string& path) {
     auto it = m_sources.find(path);
     if (it == m_sources.end()) {
-        auto bytes = m_assets.read(path);
-        if (!bytes || bytes->empty()) engine::log::warning("VIDEO: [" + path + "] cannot read the sprite");
+        std::string why;
+        auto bytes = m_assets.read(path, engine::FileKind::Sprite, why);
+        if (!bytes)
+            engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (" + why + ")");
+        else if (bytes->empty())
+            engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (the file is empty)");
         it = m_sources.emplace(path, bytes.value_or("")).first;
     }
     return it->second.empty() ? nullptr : &it->second;

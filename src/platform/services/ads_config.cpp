@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/errors.h"
+#include "platform/engine/files.h"
+#include "platform/engine/json_input.h"
 
 namespace services {
 
@@ -28,7 +33,7 @@ public:
         if (!obj.is_object()) fail(path, "expected an object");
         for (const auto& [key, value] : obj.items()) {
             const auto it = handlers.find(key);
-            if (it == handlers.end()) fail(path + "." + key, "unknown key");
+            if (it == handlers.end()) fail(path + "." + engine::quoteForMessage(key, 64), "unknown key");
             it->second(value, path + "." + key);
         }
     }
@@ -37,6 +42,10 @@ public:
         if (!v.is_number()) fail(path, "expected a number");
         const double d = v.get<double>();
         if (nonNegative && d < 0) fail(path, "must not be negative");
+        // A span too long for a float means "never": its infinity, reached without the
+        // undefined conversion of an out-of-range double.
+        if (std::abs(d) > std::numeric_limits<float>::max())
+            return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
         return static_cast<float>(d);
     }
     bool boolean(const json& v, const std::string& path) const {
@@ -64,6 +73,10 @@ public:
             fail(path, "expected \"failed\", \"skipped\", \"finished\" or a number");
         }
         if (!v.is_number_integer()) fail(path, "expected \"failed\", \"skipped\", \"finished\" or a number");
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                                   : v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                         v.get<std::int64_t>() > std::numeric_limits<int>::max())
+            fail(path, "integer out of range");
         return v.get<int>();
     }
 
@@ -79,12 +92,11 @@ bool sevenDigits(const std::string& s) {
 
 namespace {
 
-json parse(const Reader& r, std::string_view text, const char* path) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        r.fail(path, std::string("not JSON: ") + e.what());
-    }
+json parse(std::string_view text, std::string_view file, const char* path) {
+    json doc;
+    std::string why;
+    if (!engine::parseJsonInput(text, doc, why)) throw engine::LoadError(std::string(file) + ": " + path + ": " + why);
+    return doc;
 }
 
 AdsConfig readAds(const Reader& r, const json& adsObject) {
@@ -129,7 +141,7 @@ AdsConfig readAds(const Reader& r, const json& adsObject) {
 
 AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
     const Reader r(fileName);
-    const json doc = parse(r, jsonText, "$");
+    const json doc = parse(jsonText, fileName, "$");
     if (!doc.is_object()) r.fail("$", "expected an object");
     const auto ads = doc.find("ads");
     if (ads == doc.end()) return AdsConfig{};
@@ -138,7 +150,7 @@ AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
 
 AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName) {
     const Reader r(fileName);
-    return readAds(r, parse(r, adsJson, "$.ads"));
+    return readAds(r, parse(adsJson, fileName, "$.ads"));
 }
 
 }  // namespace services

@@ -1,10 +1,17 @@
 #include "platform/services/analytics_local.h"
-#include "platform/engine/bounded.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/bounded.h"
+#include "platform/engine/files.h"
 #include "platform/engine/log.h"
 
 namespace services {
@@ -25,6 +32,56 @@ void LocalAnalytics::progression(ProgressionStatus status, std::string_view name
     append(e);
 }
 
+namespace {
+
+// Opens the events file for appending without blocking (a FIFO in its place) and only when it
+// is a regular file; -1 with the reason otherwise.
+int openForAppend(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else {
+        why = engine::notARegularFile(st.st_mode);
+        if (why.empty()) return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::string LocalAnalytics::write(const std::string& text) {
+    std::string why;
+    int fd = openForAppend(m_file, why);
+    if (fd < 0) return why;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) + text.size() > kMaxFileBytes) {
+        // Full: the older half of the record moves aside, replacing the one before it.
+        ::close(fd);
+        const std::string old = m_file + ".1";
+        if (::rename(m_file.c_str(), old.c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
+        fd = openForAppend(m_file, why);
+        if (fd < 0) return why;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? std::strerror(errno) : "no progress";
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+    return why;
+}
+
 void LocalAnalytics::append(const AnalyticsEvent& e) {
     engine::appendBounded(m_events, e);
     if (m_file.empty()) return;
@@ -35,12 +92,12 @@ void LocalAnalytics::append(const AnalyticsEvent& e) {
     if (e.score) j["score"] = *e.score;
     j["time"] =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string text = j.dump() + "\n";
-    std::FILE* f = std::fopen(m_file.c_str(), "ab");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok && !m_failing) engine::log::warning("ANALYTICS: [" + m_file + "] cannot append the event");
-    m_failing = !ok;
+    const std::string why = write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    if (!why.empty()) {
+        ++m_failedWrites;
+        if (!m_failing) engine::log::warning("ANALYTICS: [" + m_file + "] cannot append the event (" + why + ")");
+    }
+    m_failing = !why.empty();
 }
 
 std::string analyticsFileIn(const std::string& dir) {

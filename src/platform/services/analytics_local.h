@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,16 @@ struct AnalyticsEvent {
 ///
 ///     {"event":"progression","status":"complete","name":"game","score":1,"time":1766500000}
 ///
-/// A file that cannot be written is reported once as a warning; the events stay in memory.
+/// The file is bounded: once an event would take it past kMaxFileBytes it is renamed to
+/// `<file>.1` (replacing the one before) and a new file is begun, so the two together never
+/// hold more than twice the limit (30 hours of play or more each).
+///
+/// A file that cannot be written (or is not a regular file) is reported once as a warning;
+/// the events stay in memory and `failedWrites` counts the events not written.
 class LocalAnalytics final : public Analytics {
 public:
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
     /// `eventsFile` empty: no file.
     explicit LocalAnalytics(std::string eventsFile = "");
 
@@ -33,13 +41,18 @@ public:
 
     const std::vector<AnalyticsEvent>& events() const { return m_events; }
     const std::string& eventsFile() const { return m_file; }
+    /// How many events could not be written to the file.
+    int failedWrites() const { return m_failedWrites; }
 
 private:
     void append(const AnalyticsEvent& e);
+    /// Appends `text` to the file, rotating it when full; "" or why it failed.
+    std::string write(const std::string& text);
 
     std::string m_file;
     std::vector<AnalyticsEvent> m_events;
-    bool m_failing = false;
+    int m_failedWrites = 0;
+    bool m_failing = false;  // one warning per run of failed writes
 };
 
 /// `dir/analytics.jsonl`, or empty when `dir` is empty.

@@ -1,12 +1,12 @@
 #include "platform/services/config.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/files.h"
+#include "platform/engine/json_input.h"
 #include "platform/services/links.h"
 
 namespace services {
@@ -26,7 +26,7 @@ void requireKeys(const json& obj, std::string_view file, const std::string& path
     for (const auto& [key, value] : obj.items()) {
         bool known = false;
         for (auto k : keys) known = known || key == k;
-        if (!known) fail(file, path + "." + key, "unknown key");
+        if (!known) fail(file, path + "." + engine::quoteForMessage(key, 64), "unknown key");
     }
 }
 
@@ -44,9 +44,11 @@ LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key)
     requireKeys(*it, file, path, {"scheme", "host"});
     LinkTarget t{stringAt(*it, file, path, "scheme"), stringAt(*it, file, path, "host")};
     if (!isValidScheme(t.scheme))
-        fail(file, path + ".scheme", "\"" + t.scheme + "\" is not a lower-case URL scheme such as \"https\"");
+        fail(file, path + ".scheme",
+             "\"" + engine::quoteForMessage(t.scheme) + "\" is not a lower-case URL scheme such as \"https\"");
     if (!isValidHost(t.host))
-        fail(file, path + ".host", "\"" + t.host + "\" is not a plain host name such as \"example.org\"");
+        fail(file, path + ".host",
+             "\"" + engine::quoteForMessage(t.host) + "\" is not a plain host name such as \"example.org\"");
     return t;
 }
 
@@ -58,18 +60,16 @@ bool isPackageId(const std::string& id) {
 
 }  // namespace
 
-GameConfig parseGameConfig(std::string_view text, std::string_view file) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        fail(file, "$", std::string("not valid JSON (") + e.what() + ")");
-    }
+namespace {
+
+GameConfig readGameConfig(const json& doc, std::string_view file) {
     requireKeys(doc, file, "$", {"packageId", "privacy", "store", "ads"});
     GameConfig c;
     c.packageId = stringAt(doc, file, "$", "packageId");
     if (!isPackageId(c.packageId))
-        fail(file, "$.packageId", "\"" + c.packageId + "\" is not a package identifier such as \"com.example.game\"");
+        fail(file, "$.packageId",
+             "\"" + engine::quoteForMessage(c.packageId) +
+                 "\" is not a package identifier such as \"com.example.game\"");
     c.privacy = linkTargetAt(doc, file, "privacy");
     c.store = linkTargetAt(doc, file, "store");
     if (const auto ads = doc.find("ads"); ads != doc.end()) {
@@ -79,18 +79,18 @@ GameConfig parseGameConfig(std::string_view text, std::string_view file) {
     return c;
 }
 
+}  // namespace
+
+GameConfig parseGameConfig(std::string_view text, std::string_view file) {
+    return readGameConfig(engine::parseJsonInput(text, file), file);
+}
+
 GameConfig loadGameConfig(const engine::Assets& assets) {
-    const auto text = assets.read(kGameConfigAsset);
-    if (!text) throw engine::LoadError(std::string(kGameConfigAsset) + ": cannot read the file");
-    return parseGameConfig(*text, kGameConfigAsset);
+    return readGameConfig(engine::readJsonAsset(assets, kGameConfigAsset, engine::FileKind::Config), kGameConfigAsset);
 }
 
 GameConfig loadGameConfigFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw engine::LoadError(path + ": cannot read the file");
-    std::ostringstream out;
-    out << in.rdbuf();
-    return parseGameConfig(out.str(), path);
+    return readGameConfig(engine::readJsonFile(path, engine::FileKind::Config), path);
 }
 
 }  // namespace services

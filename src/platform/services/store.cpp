@@ -13,6 +13,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/files.h"
+#include "platform/engine/json_input.h"
 #include "platform/engine/log.h"
 
 namespace services {
@@ -62,8 +64,14 @@ std::string writeAll(int fd, const std::string& data) {
 // Replaces `path` by `text` so that a crash at any point leaves the old or the new file whole.
 // Returns "" on success or what failed; on failure the temporary file is gone and `path` untouched.
 std::string replaceDurably(const std::string& path, const std::string& text) {
+    // Only a regular file is ever replaced: renaming over a device (/dev/null) would put a
+    // file in its place.
+    if (const std::string why = FileStore::refusal(path); !why.empty()) return why;
     const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file every time: whatever lies at the temporary name (a FIFO, a link) is not
+    // opened, which could block or write elsewhere.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return errnoText("open", errno);
     std::string why = writeAll(fd, text);
     // A failed fsync is a failed save: retrying it may "succeed" after the kernel dropped the pages.
@@ -85,7 +93,8 @@ std::string replaceDurably(const std::string& path, const std::string& text) {
 // Reads at most `cap` + 1 bytes, so an oversized file is noticed without reading all of it.
 enum class ReadResult { Ok, Missing, NotAFile, Failed };
 ReadResult readCapped(const std::string& path, std::size_t cap, std::string& out, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO put in the file's place must not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = errnoText("open", errno);
@@ -116,8 +125,9 @@ ReadResult readCapped(const std::string& path, std::size_t cap, std::string& out
 // Why `text` is not a file this store wrote, or "" with `values` filled in.
 std::string parseStoreFile(const std::string& text, KeyValueStore::Values& values) {
     if (text.empty()) return "the file is empty";
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return "not valid JSON (damaged or cut short)";
+    json doc;
+    std::string why;
+    if (!engine::parseJsonInput(text, doc, why)) return why;
     if (!doc.is_object()) return "not a JSON object";
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<long long>() != FileStore::kVersion)
@@ -128,12 +138,12 @@ std::string parseStoreFile(const std::string& text, KeyValueStore::Values& value
     if (sum == doc.end() || !sum->is_number_unsigned() || sum->get<std::uint64_t>() != checksumOf(*vals))
         return "checksum does not match the values";
     for (const auto& [key, value] : vals->items()) {
-        if (!value.is_number_integer()) return "value of \"" + key + "\" is not an integer";
+        if (!value.is_number_integer()) return "value of \"" + engine::quoteForMessage(key) + "\" is not an integer";
         const long long v = value.get<long long>();
         if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
-            return "value of \"" + key + "\" is out of range";
+            return "value of \"" + engine::quoteForMessage(key) + "\" is out of range";
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return "value of \"" + key + "\" is out of range";
+            return "value of \"" + engine::quoteForMessage(key) + "\" is out of range";
         values.insert_or_assign(key, static_cast<int>(v));
     }
     return {};
@@ -178,10 +188,14 @@ void FileStore::load() {
     switch (readCapped(m_path, kMaxFileBytes, text, why)) {
         case ReadResult::Missing: return;  // the first run
         case ReadResult::NotAFile:
-            engine::log::warning("STORE: [" + m_path + "] not a regular file; starting empty");
-            return;
+            why = refusal(m_path);
+            if (why.empty()) why = "not a regular file";
+            [[fallthrough]];
         case ReadResult::Failed:
-            engine::log::warning("STORE: [" + m_path + "] cannot be read (" + why + "); starting empty");
+            // It may hold values (a stored rating) this run cannot see: it is never written.
+            m_leaveFile = true;
+            engine::log::warning("STORE: [" + m_path + "] cannot be read (" + why +
+                                 "); playing with the settings in memory, the file is left as it is");
             return;
         case ReadResult::Ok: break;
     }
@@ -222,6 +236,10 @@ void FileStore::removeStaleTemporaries() const {
 }
 
 bool FileStore::save() {
+    if (m_leaveFile) {
+        m_dirty = true;
+        return false;
+    }
     json values = json::object();
     for (const auto& [key, value] : m_values) values[key] = value;
     const json doc = {{"version", kVersion}, {"values", values}, {"checksum", checksumOf(values)}};
@@ -242,6 +260,14 @@ bool FileStore::save() {
     m_failing = false;
     m_dirty = false;
     return true;
+}
+
+std::string FileStore::refusal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";  // nothing there yet: it is created
+    const std::string what = engine::notARegularFile(st.st_mode);
+    if (what.empty()) return "";
+    return what + "; the settings are written only over a regular file or where there is none";
 }
 
 std::string userDataDir() {

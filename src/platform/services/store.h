@@ -50,6 +50,10 @@ private:
 /// A file that cannot be used at start (empty, truncated, not JSON, wrong version or
 /// checksum, larger than kMaxFileBytes) is renamed to `<file>.bad`, logged as one warning,
 /// and the store starts empty. Left-over temporary files of earlier runs are removed.
+///
+/// A file that exists but cannot be read (no permission, a read error) may hold values this
+/// run cannot see, so it is never overwritten: the store says so once and keeps every value
+/// in memory for the run.
 class FileStore final : public KeyValueStore {
 public:
     /// Larger files are not settings written by this store.
@@ -70,6 +74,11 @@ public:
     const Values& values() const override { return m_values; }
 
     const std::string& path() const { return m_path; }
+
+    /// Why the store must not use `path`, or "" when it may: something that is not a regular
+    /// file (a device, a FIFO, a folder) is never read or replaced. Checked before the store is
+    /// made, so that nothing that can block is opened.
+    static std::string refusal(const std::string& path);
     /// True while some value is in memory only because its save failed.
     bool unsaved() const { return m_dirty; }
 
@@ -82,7 +91,8 @@ private:
     std::string m_path;
     Values m_values;
     bool m_dirty = false;
-    bool m_failing = false;  // one warning per run of failed saves
+    bool m_failing = false;    // one warning per run of failed saves
+    bool m_leaveFile = false;  // the file exists but could not be read: it is never written
 };
 
 /// The game's own folder for lasting data: $XDG_DATA_HOME/tidytruck, else

@@ -11,10 +11,16 @@ namespace {
 class MemoryAssets final : public engine::Assets {
 public:
     std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> read(std::string_view path) const override {
+    std::optional<std::string> read(std::string_view path, engine::FileKind, std::string& why) const override {
         auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
+        if (it == files.end()) {
+            why = "no such file";
+            return std::nullopt;
+        }
         return it->second;
+    }
+    std::string problem(std::string_view path) const override {
+        return files.find(path) == files.end() ? "no such file" : "";
     }
 };
 

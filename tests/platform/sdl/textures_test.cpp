@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -31,15 +36,49 @@ struct SoftwareTarget {
 
 TEST(SdlAssetsTest, ReadsThroughRWopsAndStaysInsideTheRoot) {
     const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl") + "/");
-    const auto text = assets->read("sounds/pop.txt");
+    std::string why;
+    const auto text = assets->read("sounds/pop.txt", engine::FileKind::Sound, why);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("sweep from=300"), std::string::npos);
     EXPECT_TRUE(assets->exists("scenes/build.json"));
     for (const char* bad : {"sounds/none.txt", "../sdl/sounds/pop.txt", "/etc/hostname", "sounds//pop.txt", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(assets->read(bad));
+        EXPECT_FALSE(assets->read(bad, engine::FileKind::Sound, why));
         EXPECT_FALSE(assets->exists(bad));
     }
+}
+
+// SDL reports a folder's size as INT64_MAX, and the reader reserved that (std::bad_alloc); a
+// sprite linked to /dev/zero was read without end. What is not a regular file within its
+// kind's limit is named and never read.
+TEST(SdlAssetsTest, AFolderADeviceAFifoOrAnOversizedFileIsNamedAndNotRead) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "tt-rwassets-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path root = tmpl;
+    fs::create_directory(root / "folder.svg");
+    fs::create_symlink("/dev/zero", root / "zero.svg");
+    ASSERT_EQ(::mkfifo((root / "fifo.svg").c_str(), 0644), 0);
+    std::ofstream(root / "big.svg") << std::string(engine::maxFileBytes(engine::FileKind::Sprite) + 1, ' ');
+    const auto assets = sdl::makeSdlAssets(root.string());
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"folder.svg", "a folder, not a file"},
+        {"zero.svg", "a device, not a file"},
+        {"fifo.svg", "a FIFO, not a file"},
+        {"big.svg", "larger than 4 MiB, the limit for a sprite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_FALSE(assets->read(c.name, engine::FileKind::Sprite, why));
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(assets->problem("folder.svg"), "a folder, not a file");
+    EXPECT_EQ(assets->problem("fifo.svg"), "a FIFO, not a file");
+    fs::remove_all(root);
 }
 
 TEST(TextureCacheTest, RasterisesExactlyTheSizeAskedAndLeaksNothingAcrossResizes) {

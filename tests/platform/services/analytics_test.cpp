@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,4 +50,34 @@ TEST(LocalAnalyticsTest, AFileThatCannotBeWrittenWarnsOnceAndKeepsTheEvents) {
     for (const auto& e : engine::Log::instance().entries()) warnings += e.level == engine::LogLevel::Warning;
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(a.events().size(), 2u);
+}
+
+// The events file grew by 33 KB per simulated hour without end. Once full it moves aside
+// (replacing the one before), so the two files together stay under twice the limit.
+TEST(LocalAnalyticsTest, TheEventsFileIsRotatedWhenFullAndStaysBounded) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("tt-analytics-rotate-" + std::to_string(::getpid()) + ".jsonl");
+    const fs::path old = file.string() + ".1";
+    fs::remove(file);
+    fs::remove(old);
+    engine::Log::instance().clear();
+    engine::Log::instance().setEcho(false);
+    const std::string nearlyFull(services::LocalAnalytics::kMaxFileBytes - 10, '\n');
+    std::ofstream(file, std::ios::binary) << nearlyFull;
+    services::LocalAnalytics a(file.string());
+    a.progression(ProgressionStatus::Start, "game");
+    EXPECT_EQ(fs::file_size(old), nearlyFull.size()) << "the full file is kept whole as .1";
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(nlohmann::json::parse(line)["status"], "start");
+    // Hours of play: the pair never holds more than twice the limit, and nothing fails.
+    for (int i = 0; i < 40000; ++i) a.progression(ProgressionStatus::Complete, "game", 1);
+    EXPECT_LE(fs::file_size(file), services::LocalAnalytics::kMaxFileBytes);
+    EXPECT_LE(fs::file_size(old), services::LocalAnalytics::kMaxFileBytes);
+    EXPECT_GT(fs::file_size(file) + fs::file_size(old), services::LocalAnalytics::kMaxFileBytes);
+    EXPECT_EQ(a.failedWrites(), 0);
+    for (const auto& e : engine::Log::instance().entries()) EXPECT_NE(e.level, engine::LogLevel::Warning) << e.text;
+    fs::remove(file);
+    fs::remove(old);
 }

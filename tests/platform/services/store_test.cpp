@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,4 +282,68 @@ TEST_F(StoreTest, UserDataDirFollowsXdgDataHomeThenHome) {
 
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
+}
+
+// As root, `--prefs /dev/null` was replaced by a regular file at the first save; a FIFO hung
+// the start in open(). Only a regular file, or nothing, is used; the rest is refused before
+// anything is opened, and a store made over it anyway neither blocks nor replaces it.
+TEST_F(StoreTest, OnlyARegularFileOrNothingIsEverReadOrReplaced) {
+    fs::create_symlink("/dev/null", dir / "null");  // a device, without touching the real one
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* name;
+        const char* refusal;
+        bool (*stillThere)(const fs::path&);
+    } cases[] = {
+        {"null", "a device, not a file", [](const fs::path& p) { return fs::is_symlink(p); }},
+        {"fifo", "a FIFO, not a file", [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"folder", "a folder, not a file", [](const fs::path& p) { return fs::is_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / c.name;
+        EXPECT_NE(FileStore::refusal(p.string()).find(c.refusal), std::string::npos) << FileStore::refusal(p);
+        engine::Log::instance().clear();
+        {
+            FileStore s(p.string());
+            s.setInt("isRated", 1);
+            EXPECT_EQ(s.getInt("isRated"), 1);
+            EXPECT_FALSE(s.flush());
+        }
+        EXPECT_TRUE(c.stillThere(p));
+        EXPECT_EQ(logged(engine::LogLevel::Warning).size(), 1u);
+    }
+    EXPECT_EQ(FileStore::refusal(file.string()), "") << "nothing there yet";
+    validFile();
+    EXPECT_EQ(FileStore::refusal(file.string()), "");
+}
+
+// A prefs file the game may not read was taken as empty, and the next save replaced it: a
+// stored rating was lost with no copy. Now it is left exactly as it is.
+TEST_F(StoreTest, AFileThatCannotBeReadIsNeverOverwrittenAndTheRunPlaysFromMemory) {
+    const std::string good = validFile();
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // so that a replacing save would succeed
+    const std::string path = file.string();
+    const std::string report = inChild([&]() -> std::string {
+        // Root reads any file: drop to an unprivileged user first.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "cannot drop root";
+        FileStore s(path);
+        std::string fails;
+        if (s.hasKey("isRated")) fails += "a value was read; ";
+        s.setInt("isRated", 2);
+        s.setInt("other", 3);
+        if (s.getInt("isRated") != 2 || s.getInt("other") != 3) fails += "values not kept in memory; ";
+        if (s.flush()) fails += "flush reported the values lasting; ";
+        const auto warnings = logged(engine::LogLevel::Warning);
+        if (warnings.size() != 1 || warnings[0].find("in memory") == std::string::npos)
+            fails += "expected one warning that says the settings are in memory; ";
+        return fails;
+    });
+    EXPECT_EQ(report, "");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    EXPECT_EQ(readFile(file), good) << "the file was overwritten";
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
