@@ -94,7 +94,10 @@ public:
     void read(float& out) override { out = toFloat(m_v, m_w); }
     void read(int& out) override {
         if (!m_v.is_number_integer()) m_w.fail("expected an integer, got " + describe(m_v));
-        const auto i = m_v.get<std::int64_t>();
+        // An unsigned value past INT64_MAX would read as a negative one.
+        const auto i = m_v.is_number_unsigned() && m_v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
+                           ? std::numeric_limits<std::int64_t>::max()
+                           : m_v.get<std::int64_t>();
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
             m_w.fail("integer out of range: " + m_v.dump());
         out = static_cast<int>(i);
@@ -185,6 +188,12 @@ public:
                 scene.backMethod = v["method"].get<std::string>();
                 if (v.contains("arg")) {
                     if (!v["arg"].is_number_integer()) w.key("arg").fail("expected an integer");
+                    const bool fits =
+                        v["arg"].is_number_unsigned()
+                            ? v["arg"].get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                            : v["arg"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                  v["arg"].get<std::int64_t>() <= std::numeric_limits<int>::max();
+                    if (!fits) w.key("arg").fail("integer out of range");
                     scene.hasBackArg = true;
                     scene.backArg = v["arg"].get<int>();
                 }

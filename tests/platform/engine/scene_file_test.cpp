@@ -73,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wrong value type",
              R"({"objects": [{"name": "a", "components": [{"type": "SpriteRenderer", "sortingOrder": "top"}]}]})",
              "$.objects[0].components[0].sortingOrder: expected an integer, got string"},
+        // UINT64_MAX read as -1 before; the back binding's argument was not range-checked.
+        Case{
+            "unsigned integer past INT64_MAX",
+            R"({"objects": [{"name": "a", "components": [{"type": "SpriteRenderer", "sortingOrder": 18446744073709551615}]}]})",
+            "$.objects[0].components[0].sortingOrder: integer out of range"},
+        Case{"back argument out of range",
+             R"({"objects": [], "back": {"target": "a", "method": "m", "arg": 4294967296}})",
+             "$.back.arg: integer out of range"},
         Case{"NaN-like huge number", R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
              "$.objects[0].position[0]: number out of range"},
         Case{"colour out of range",
