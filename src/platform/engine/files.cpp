@@ -151,23 +151,4 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes) {
     return why;
 }
 
-std::string quoteForMessage(std::string_view text, std::size_t max) {
-    std::size_t keep = std::min(text.size(), max);
-    // Do not cut a UTF-8 sequence in two.
-    while (keep < text.size() && keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xc0) == 0x80) --keep;
-    std::string out;
-    for (unsigned char c : text.substr(0, keep)) {
-        if (c < 0x20 || c == 0x7f) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (keep < text.size()) out += "...";
-    return out;
-}
-
 }  // namespace engine

@@ -43,8 +43,4 @@ std::optional<std::string> readRegularFile(const std::string& path, FileKind kin
 /// device, a FIFO with a reader, a terminal) is written into directly, never replaced.
 std::string writeWholeFile(const std::string& path, std::string_view bytes);
 
-/// `text` cut to at most `max` bytes (with "..." when cut, never inside a UTF-8 sequence) and
-/// with control characters written as \xNN, so a message can quote any input safely.
-std::string quoteForMessage(std::string_view text, std::size_t max = 40);
-
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/text.h"
 
 namespace engine {
 
@@ -45,9 +46,16 @@ bool parseJsonInput(std::string_view text, nlohmann::json& out, std::string& why
     } catch (const nlohmann::json::exception& e) {
         // A syntax error, or a number too large to hold (1e999). The parser quotes the last
         // token it read, which may be a whole long string of the input.
-        why = "not valid JSON (" + quoteForMessage(e.what(), 160) + ")";
+        const std::string_view what = e.what();
+        why = "not valid JSON (" + printable(what.substr(0, 160)) + (what.size() > 160 ? "...)" : ")");
         return false;
     }
+}
+
+std::string jsonPathKey(std::string_view key) {
+    constexpr std::size_t kMax = 64;
+    if (key.size() <= kMax) return std::string(key);
+    return printable(key.substr(0, kMax)) + "...";
 }
 
 nlohmann::json parseJsonInput(std::string_view text, std::string_view file) {

@@ -24,6 +24,9 @@ bool parseJsonInput(std::string_view text, nlohmann::json& out, std::string& why
 /// As above, but throws LoadError "FILE: $: reason".
 nlohmann::json parseJsonInput(std::string_view text, std::string_view file);
 
+/// `key` as an error message's JSON path shows it: whole when short, else cut after 64 bytes.
+std::string jsonPathKey(std::string_view key);
+
 /// Reads the asset `path` as a file of `kind` and parses it; throws LoadError naming the
 /// file: "PATH: cannot read the file (a folder, not a file)", "PATH: $: not valid JSON (…)".
 nlohmann::json readJsonAsset(const Assets& assets, std::string_view path, FileKind kind);

@@ -10,6 +10,7 @@
 #include "platform/engine/json_input.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ struct Where {
     std::string_view file;
     std::string path;
 
-    Where key(std::string_view k) const { return {file, path + "." + quoteForMessage(k, 64)}; }
+    Where key(std::string_view k) const { return {file, path + "." + jsonPathKey(k)}; }
     Where index(std::size_t i) const { return {file, path + "[" + std::to_string(i) + "]"}; }
     [[noreturn]] void fail(const std::string& why) const {
         throw LoadError(std::string(file) + ": " + path + ": " + why);
@@ -211,7 +212,7 @@ public:
             for (const auto& r : scene.roots)
                 if ((target = findIn(*r, p.ref->name))) break;
             if (!target) target = m_world.findAnyObject(p.ref->name);  // a kept object
-            if (!target) p.where.fail("no object named \"" + quoteForMessage(p.ref->name) + "\" in the scene");
+            if (!target) p.where.fail("no object named " + engine::quoted(p.ref->name) + " in the scene");
             p.ref->object = target;
         }
         return scene;
@@ -273,7 +274,7 @@ private:
         if (!v.contains("type") || !v["type"].is_string()) w.key("type").fail("every component needs a \"type\"");
         const std::string type = v["type"].get<std::string>();
         const ComponentType* t = m_registry.find(type);
-        if (!t) w.key("type").fail("unknown component type \"" + quoteForMessage(type) + "\"");
+        if (!t) w.key("type").fail("unknown component type " + engine::quoted(type));
         std::unique_ptr<Component> c = t->create();
         for (const auto& [k, val] : v.items()) {
             if (k == "type" || k == "comment") continue;
@@ -289,8 +290,8 @@ private:
                     if (a.empty()) continue;
                     const std::string why = m_world.assets().problem(a);
                     if (why == "no such file" || why == "not a plain relative path")
-                        w.key(k).fail("missing asset \"" + quoteForMessage(a, 80) + "\"");
-                    if (!why.empty()) w.key(k).fail("asset \"" + quoteForMessage(a, 80) + "\": " + why);
+                        w.key(k).fail("missing asset " + engine::quoted(a, 80));
+                    if (!why.empty()) w.key(k).fail("asset " + engine::quoted(a, 80) + ": " + why);
                 }
         }
         o.attachUnwoken(std::move(c), t->wantsUpdate);

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/errors.h"
-#include "platform/engine/files.h"
 #include "platform/engine/json_input.h"
 
 namespace services {
@@ -33,7 +32,7 @@ public:
         if (!obj.is_object()) fail(path, "expected an object");
         for (const auto& [key, value] : obj.items()) {
             const auto it = handlers.find(key);
-            if (it == handlers.end()) fail(path + "." + engine::quoteForMessage(key, 64), "unknown key");
+            if (it == handlers.end()) fail(path + "." + engine::jsonPathKey(key), "unknown key");
             it->second(value, path + "." + key);
         }
     }

@@ -5,8 +5,8 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
-#include "platform/engine/files.h"
 #include "platform/engine/json_input.h"
+#include "platform/engine/text.h"
 #include "platform/services/links.h"
 
 namespace services {
@@ -26,7 +26,7 @@ void requireKeys(const json& obj, std::string_view file, const std::string& path
     for (const auto& [key, value] : obj.items()) {
         bool known = false;
         for (auto k : keys) known = known || key == k;
-        if (!known) fail(file, path + "." + engine::quoteForMessage(key, 64), "unknown key");
+        if (!known) fail(file, path + "." + engine::jsonPathKey(key), "unknown key");
     }
 }
 
@@ -44,11 +44,9 @@ LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key)
     requireKeys(*it, file, path, {"scheme", "host"});
     LinkTarget t{stringAt(*it, file, path, "scheme"), stringAt(*it, file, path, "host")};
     if (!isValidScheme(t.scheme))
-        fail(file, path + ".scheme",
-             "\"" + engine::quoteForMessage(t.scheme) + "\" is not a lower-case URL scheme such as \"https\"");
+        fail(file, path + ".scheme", engine::quoted(t.scheme) + " is not a lower-case URL scheme such as \"https\"");
     if (!isValidHost(t.host))
-        fail(file, path + ".host",
-             "\"" + engine::quoteForMessage(t.host) + "\" is not a plain host name such as \"example.org\"");
+        fail(file, path + ".host", engine::quoted(t.host) + " is not a plain host name such as \"example.org\"");
     return t;
 }
 
@@ -68,8 +66,7 @@ GameConfig readGameConfig(const json& doc, std::string_view file) {
     c.packageId = stringAt(doc, file, "$", "packageId");
     if (!isPackageId(c.packageId))
         fail(file, "$.packageId",
-             "\"" + engine::quoteForMessage(c.packageId) +
-                 "\" is not a package identifier such as \"com.example.game\"");
+             engine::quoted(c.packageId) + " is not a package identifier such as \"com.example.game\"");
     c.privacy = linkTargetAt(doc, file, "privacy");
     c.store = linkTargetAt(doc, file, "store");
     if (const auto ads = doc.find("ads"); ads != doc.end()) {

@@ -16,6 +16,7 @@
 #include "platform/engine/files.h"
 #include "platform/engine/json_input.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 namespace services {
 
@@ -138,12 +139,12 @@ std::string parseStoreFile(const std::string& text, KeyValueStore::Values& value
     if (sum == doc.end() || !sum->is_number_unsigned() || sum->get<std::uint64_t>() != checksumOf(*vals))
         return "checksum does not match the values";
     for (const auto& [key, value] : vals->items()) {
-        if (!value.is_number_integer()) return "value of \"" + engine::quoteForMessage(key) + "\" is not an integer";
+        if (!value.is_number_integer()) return "value of " + engine::quoted(key) + " is not an integer";
         const long long v = value.get<long long>();
         if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
-            return "value of \"" + engine::quoteForMessage(key) + "\" is out of range";
+            return "value of " + engine::quoted(key) + " is out of range";
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return "value of \"" + engine::quoteForMessage(key) + "\" is out of range";
+            return "value of " + engine::quoted(key) + " is out of range";
         values.insert_or_assign(key, static_cast<int>(v));
     }
     return {};
