@@ -40,7 +40,8 @@ std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets) {
     } kScripts[] = {{game::scenes::kCleaning, "scripts/cleaning.txt"}, {game::scenes::kRepair, "scripts/repair.txt"}};
     std::vector<ScenePrefix> prefixes;
     for (const auto& k : kScripts) {
-        const std::optional<std::string> text = assets.read(k.file);
+        std::string why;
+        const std::optional<std::string> text = assets.read(k.file, engine::FileKind::Script, why);
         if (!text) continue;
         try {
             prefixes.push_back({k.scene, parseScript(*text, k.file)});
