@@ -6,6 +6,7 @@
 #include "app/monkey.h"
 #include "app/runs.h"
 #include "app/stop_signal.h"
+#include "game/rate_menu.h"
 #include "game/scenes.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
@@ -91,7 +92,7 @@ int runMonkey(RunContext& run) {
     std::string reached;
     for (int scene = 0; scene < game::scenes::kCount; ++scene)
         if (seen[scene]) reached += std::to_string(scene);
-    const bool rated = services::current().prefs && services::current().prefs->getInt("isRated") == 1;
+    const bool rated = services::current().prefs && services::current().prefs->getInt(game::RateMenu::kRatedKey) == 1;
     std::printf(
         "tidytruck: monkey seed %llu: %lld frames, scenes %s, %d trips to the background, %d scripted scene starts, "
         "the rating prompt %d times, %s\n",
