@@ -64,6 +64,10 @@ std::string LocalAnalytics::write(const std::string& text) {
         // Full: the older half of the record moves aside, replacing the one before it.
         ::close(fd);
         const std::string old = m_file + ".1";
+        // Only a regular file is replaced by the rotation: never a device put in its place.
+        struct stat oldSt {};
+        if (::stat(old.c_str(), &oldSt) == 0 && !S_ISREG(oldSt.st_mode))
+            return old + ": " + engine::notARegularFile(oldSt.st_mode) + ", so the file cannot rotate";
         if (::rename(m_file.c_str(), old.c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
         fd = openForAppend(m_file, why);
         if (fd < 0) return why;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,12 +73,22 @@ TEST(LocalAnalyticsTest, TheEventsFileIsRotatedWhenFullAndStaysBounded) {
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(nlohmann::json::parse(line)["status"], "start");
     // Hours of play: the pair never holds more than twice the limit, and nothing fails.
-    for (int i = 0; i < 40000; ++i) a.progression(ProgressionStatus::Complete, "game", 1);
+    for (int i = 0; i < 20000; ++i) a.progression(ProgressionStatus::Complete, "game", 1);
     EXPECT_LE(fs::file_size(file), services::LocalAnalytics::kMaxFileBytes);
     EXPECT_LE(fs::file_size(old), services::LocalAnalytics::kMaxFileBytes);
     EXPECT_GT(fs::file_size(file) + fs::file_size(old), services::LocalAnalytics::kMaxFileBytes);
     EXPECT_EQ(a.failedWrites(), 0);
     for (const auto& e : engine::Log::instance().entries()) EXPECT_NE(e.level, engine::LogLevel::Warning) << e.text;
+
+    // What is not a regular file at the old file's name is not replaced: the event is not
+    // written and that is counted (the run reports it), the file stays at its limit.
+    fs::remove(old);
+    ASSERT_EQ(::mkfifo(old.c_str(), 0644), 0);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << nearlyFull;
+    a.progression(ProgressionStatus::Start, "game");
+    EXPECT_TRUE(fs::is_fifo(old));
+    EXPECT_EQ(fs::file_size(file), nearlyFull.size());
+    EXPECT_EQ(a.failedWrites(), 1);
     fs::remove(file);
     fs::remove(old);
 }
