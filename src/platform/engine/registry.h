@@ -12,10 +12,10 @@
 
 namespace engine {
 
-/// A named sprite of a toolkit sprite's collection.
-struct SpriteFrame {
+/// An asset file known by a name: a field authored as an object of name -> asset path.
+struct NamedAsset {
     std::string name;
-    std::string sprite;  ///< asset path of the SVG
+    std::string path;  ///< under the asset root
 };
 
 /// Reads one authored field value; implemented over the scene file's JSON. Each read throws
@@ -32,7 +32,7 @@ public:
     virtual void read(Color& out) = 0;
     virtual void read(ObjectRef& out) = 0;
     virtual void read(std::vector<std::string>& out) = 0;
-    virtual void read(std::vector<SpriteFrame>& out) = 0;
+    virtual void read(std::vector<NamedAsset>& out) = 0;
     virtual void read(std::vector<float>& out) = 0;
 };
 
@@ -78,10 +78,10 @@ public:
                 f.ref = [member](Component& c) { return &(static_cast<T&>(c).*member); };
             if constexpr (std::is_same_v<M, std::string>)
                 f.assets = [member](Component& c) { return std::vector<std::string>{static_cast<T&>(c).*member}; };
-            if constexpr (std::is_same_v<M, std::vector<SpriteFrame>>)
+            if constexpr (std::is_same_v<M, std::vector<NamedAsset>>)
                 f.assets = [member](Component& c) {
                     std::vector<std::string> out;
-                    for (const SpriteFrame& fr : static_cast<T&>(c).*member) out.push_back(fr.sprite);
+                    for (const NamedAsset& a : static_cast<T&>(c).*member) out.push_back(a.path);
                     return out;
                 };
             m_type.fields.push_back(std::move(f));

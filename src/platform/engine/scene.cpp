@@ -147,7 +147,7 @@ public:
         out.clear();
         for (std::size_t i = 0; i < m_v.size(); ++i) out.push_back(toFloat(m_v[i], m_w.index(i)));
     }
-    void read(std::vector<SpriteFrame>& out) override {
+    void read(std::vector<NamedAsset>& out) override {
         if (!m_v.is_object()) m_w.fail("expected an object of frame name -> sprite path, got " + describe(m_v));
         out.clear();
         for (const auto& [name, path] : m_v.items()) {

@@ -19,7 +19,7 @@ void Sprite::setFrame(std::string_view name) {
 const std::string& Sprite::currentSprite() const {
     static const std::string kNone;
     for (const auto& f : frames)
-        if (f.name == frame) return f.sprite;
+        if (f.name == frame) return f.path;
     return kNone;
 }
 

@@ -14,8 +14,8 @@ namespace toolkit {
 class Sprite final : public engine::Renderer {
 public:
     static constexpr std::string_view kTypeName = "ToolkitSprite";
-    std::vector<engine::SpriteFrame> frames;  ///< the collection: frame name -> SVG
-    std::string frame;                        ///< the frame shown
+    std::vector<engine::NamedAsset> frames;  ///< the collection: frame name -> SVG
+    std::string frame;                       ///< the frame shown
 
     std::string_view typeName() const override { return kTypeName; }
     /// Shows the frame named `name`; throws LookupError if the collection has none.
