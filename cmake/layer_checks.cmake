@@ -11,6 +11,7 @@ set(TT_LAYER_CASES
   "state|state/game_manager.h|ads/exhibit_ads.h"
   "game|game/first_script.h|app/session.h"
   "services|platform/services/store.h|game/scenes.h"
+  "services|platform/services/store.h|platform/toolkit/toolkit.h"
 )
 foreach(case ${TT_LAYER_CASES})
   string(REPLACE "|" ";" fields "${case}")

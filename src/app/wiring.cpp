@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include "ads/test_ad_views.h"
 #include "app/session.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
@@ -71,7 +72,7 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engi
         services::parseAdsObject(p.config.adsJson,
                                  options.configFile.empty() ? "config/game.json" : options.configFile),
         options.windowed ? services::LocalAdNetworks::Mode::Window : services::LocalAdNetworks::Mode::Headless);
-    p.ads->attach(world);
+    p.ads->attach(world, std::make_unique<game::TestAdViews>(world));
 
     services::Services s;
     s.analytics = p.analytics.get();

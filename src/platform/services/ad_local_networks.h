@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services/ad_networks.h"
+#include "platform/services/ad_test_views.h"
 #include "platform/services/ads_config.h"
 
 namespace engine {
@@ -18,11 +19,10 @@ namespace services {
 /// test advertisements. How they behave (loads that fail or take time, an unsupported video
 /// network, the result a show reports) comes from AdsConfig.
 ///
-/// Once attached to a world they draw there, as kept-alive objects above the game: a banner
-/// strip at the top of the screen and full-screen cards. While a card is up its full-screen
-/// collider, drawn above everything, swallows every press, so the game gets no input. A
-/// headless run closes a card by itself after `cardSeconds` (0: in the frame it opened); in a
-/// window its close control appears after `closeDelaySeconds` and the player closes it.
+/// Once attached to a world they are drawn there by the views given (`AdTestViews`): a banner
+/// strip at the top of the screen and full-screen cards that take every press. A headless run
+/// closes a card by itself after `cardSeconds` (0: in the frame it opened); in a window its
+/// close control appears after `closeDelaySeconds` and the player closes it.
 ///
 /// Every call the game makes is recorded in order (`calls()`, the state dump's "ads" list), as
 /// "Network.call(arguments)" with " -> result" for queries. Loads, readiness and events run on
@@ -42,8 +42,9 @@ public:
     VistraNetwork& vistra() override;
     std::string vistraGameId() const override { return m_config.vistraGameId; }
 
-    /// Draws the test ads into `world` and lets it step the networks once per frame.
-    void attach(engine::World& world);
+    /// Lets `world` step the networks once per frame; the test ads are drawn there by `views`
+    /// (nullptr: nothing is drawn).
+    void attach(engine::World& world, std::unique_ptr<AdTestViews> views);
     /// One frame: due loads, events and show results, card timers, the banner's place.
     void step();
 

@@ -1,0 +1,148 @@
+#include "ads/test_ad_views.h"
+
+#include <utility>
+
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace game {
+
+namespace {
+
+// Above anything a scene draws.
+constexpr int kBannerOrder = 31000;
+constexpr int kCardOrder = 32000;
+
+/// The card's close control: a release on it closes the card.
+class AdCloseControl final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "AdCloseControl";
+    std::function<void()> onClose;
+    void onPointerUp() override {
+        if (onClose) onClose();
+    }
+    std::string_view typeName() const override { return kTypeName; }
+};
+
+engine::GameObject& addSprite(engine::GameObject& parent, std::string name, const char* sprite, engine::Vector2 size,
+                              engine::Vector3 at, int order, engine::Color color = {1, 1, 1, 1}) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& r = o.addComponent<engine::SpriteRenderer>();
+    r.sprite = sprite;
+    r.size = size;
+    r.color = color;
+    r.sortingOrder = order;
+    return o;
+}
+
+void addText(engine::GameObject& parent, std::string name, std::string text, float fontSize, engine::Vector3 at,
+             engine::Vector2 size, int order, engine::Color color) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& t = o.addComponent<toolkit::TextMesh>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.size = size;
+    t.color = color;
+    t.sortingOrder = order;
+}
+
+}  // namespace
+
+void TestAdViews::openCard(const std::string& label, std::function<void()> close) {
+    engine::GameObject& root = m_world.createObject("TestAdCard");
+    root.setKeepAlive(true);
+    // Modal: no press reaches the game, and the back key closes the card as a phone's back
+    // closes a real interstitial, and does nothing else.
+    auto& modal = root.addComponent<engine::ModalLayer>();
+    modal.order = kCardOrder;
+    modal.onBack = close;
+    engine::GameObject& shade =
+        addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", {20, 12}, {}, kCardOrder, {1, 1, 1, 0.6f});
+    shade.addComponent<engine::BoxCollider2D>();
+    addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
+    addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
+            {0.2f, 0.2f, 0.35f, 1});
+    addText(root, "TestAdCardLabel", label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2, {0.3f, 0.3f, 0.45f, 1});
+    addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f}, kCardOrder + 2,
+            {0.4f, 0.4f, 0.5f, 1});
+    engine::GameObject& closeControl =
+        addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
+    closeControl.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
+    closeControl.addComponent<AdCloseControl>().onClose = std::move(close);
+    // In a window the player closes the card once its control appears.
+    closeControl.setActive(false);
+    m_card = &root;
+    m_close = &closeControl;
+    layoutCard();
+}
+
+void TestAdViews::showCloseControl() {
+    if (m_close && !m_close->activeSelf()) m_close->setActive(true);
+}
+
+void TestAdViews::closeCard() {
+    if (m_card && !m_card->destroyed()) m_card->destroy();
+    m_card = nullptr;
+    m_close = nullptr;
+}
+
+// A card kept across a scene load is laid out again for the camera of the scene it is now in.
+void TestAdViews::sceneLoaded() { layoutCard(); }
+
+void TestAdViews::layoutCard() {
+    if (!m_card || m_card->destroyed()) return;
+    engine::Vector3 centre{};
+    // Laid out for a camera 5 units high, scaled to the scene's camera. The shade covers
+    // just over the visible area, whatever the screen's aspect.
+    float scale = 1;
+    engine::Vector2 cover{20, 12};
+    // Without a camera (a bare world) the card is drawn around the origin.
+    if (const engine::Camera* cam = m_world.tryMainCamera()) {
+        const engine::Vector3 p = cam->gameObject().position();
+        centre = {p.x, p.y, 0};
+        const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
+        scale = half.y / 5;
+        cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
+    }
+    engine::GameObject& root = *m_card;
+    root.setPosition(centre);
+    root.setLocalScale({scale, scale, 1});
+    engine::GameObject& shade = root.child(0);
+    shade.component<engine::SpriteRenderer>().size = cover;
+    shade.component<engine::BoxCollider2D>().size = cover;
+}
+
+void TestAdViews::showBanner(bool visible) {
+    if (!visible) {
+        if (m_banner) m_banner->setActive(false);
+        return;
+    }
+    const engine::Camera* cam = m_world.tryMainCamera();
+    if (!cam) return;  // nothing to place it against until a scene with a camera is up
+    const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
+    const engine::Vector3 c = cam->gameObject().position();
+    const float bannerScale = half.y / 5;
+    const engine::Vector3 at{c.x, c.y + half.y - 0.45f * bannerScale, 0};
+    if (!m_banner) {
+        engine::GameObject& root = m_world.createObject("TestAdBanner");
+        root.setKeepAlive(true);
+        addSprite(root, "TestAdBannerStrip", "sprites/ads/banner.svg", {8, 0.9f}, {}, kBannerOrder);
+        addText(root, "TestAdBannerLabel", "TEST AD  -  Nimbal banner", 0.4f, {0, 0, 0}, {7.5f, 0.6f}, kBannerOrder + 1,
+                {0.2f, 0.2f, 0.35f, 1});
+        m_banner = &root;
+    }
+    m_banner->setActive(true);
+    m_banner->setPosition(at);
+    m_banner->setLocalScale({bannerScale, bannerScale, 1});
+}
+
+void TestAdViews::forget(const engine::GameObject& o) {
+    if (m_banner == &o) m_banner = nullptr;
+    if (m_card == &o) m_card = nullptr, m_close = nullptr;
+}
+
+}  // namespace game
