@@ -109,12 +109,17 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
             if (r.next < r.words.size()) c.arg = static_cast<int>(r.integer("the argument", INT32_MIN, INT32_MAX));
         } else if (head == "back") {
             c.kind = K::Back;
+        } else if (head == "gate") {
+            c.kind = K::Gate;
+            c.name = r.word("pass, fail or close");
+            if (c.name != "pass" && c.name != "fail" && c.name != "close")
+                r.fail("\"gate\" takes pass, fail or close, got " + engine::quoted(c.name));
         } else if (head == "dump" || head == "screenshot") {
             c.kind = head == "dump" ? K::Dump : K::Screenshot;
             c.file = r.word("a file name");
         } else {
             r.fail("unknown command " + engine::quoted(head) +
-                   " (wait, frames, press, move, release, tap, drag, dragto, call, back, dump, screenshot)");
+                   " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot)");
         }
         r.end();
         out.push_back(std::move(c));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/wiring.h"
+#include "game/parental_gate.h"
 #include "game/process_state.h"
 #include "game/register_components.h"
 #include "platform/engine/assets.h"
@@ -150,6 +151,10 @@ std::string Session::dump() const {
     for (const auto& e : engine::Log::instance().entries())
         log.push_back({{"level", std::string(engine::levelName(e.level))}, {"text", e.text}});
     d["log"] = std::move(log);
+    json gate = {{"open", false}};
+    if (const game::ParentalGate* g = game::ParentalGate::find(*m_world))
+        gate = {{"open", true}, {"question", g->question()}, {"entered", g->entered()}};
+    d["gate"] = std::move(gate);
     m_wiring->describe(d);
     return d.dump(2);
 }
@@ -244,6 +249,28 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 m_length = 1 + std::max<long long>(static_cast<long long>(std::ceil(c.seconds * 60 - 1e-6)), 1);
                 return true;
             }
+            case K::Gate: {
+                const game::ParentalGate* gate = game::ParentalGate::find(s.world());
+                if (!gate) {
+                    engine::log::error(where + "no parental gate is open");
+                    return false;
+                }
+                // Real taps on the gate's keys: the answer's digits, a wrong first digit, or the close control.
+                std::vector<std::string> keys;
+                const std::string answer = std::to_string(gate->answer());
+                if (c.name == "pass")
+                    for (char d : answer) keys.push_back(std::string("GateKey") + d);
+                else if (c.name == "fail")
+                    keys.push_back("GateKey" + std::to_string((answer[0] - '0' + 1) % 10));
+                else
+                    keys.push_back("GateClose");
+                m_taps.clear();
+                for (const std::string& k : keys) m_taps.push_back(s.colliderCentre(s.world().findObject(k)));
+                // One frame first: a gate opened by the previous command's release takes presses
+                // from the frame after its keys have started.
+                m_length = 1 + 2 * static_cast<long long>(m_taps.size());
+                return true;
+            }
             case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
             case K::Dump:
                 if (!s.writeDump(resolve(c.file)))
@@ -293,6 +320,11 @@ bool ScriptPlayer::beforeFrame(Session& s) {
         case K::Back: s.world().pressBack(); break;
         case K::Tap:
             queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from);
+            break;
+        case K::Gate:
+            if (m_frame > 0)
+                queue(s, m_frame % 2 == 1 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release,
+                      m_taps[static_cast<std::size_t>((m_frame - 1) / 2)]);
             break;
         case K::Drag:
         case K::DragTo:

@@ -119,7 +119,8 @@ private:
     bool m_started = false;
     bool m_warnedNoRenderer = false;
     bool m_endAtMissingObject = false;
-    engine::Vector2 m_from{}, m_to{};  ///< pointer path of a drag, world units
+    engine::Vector2 m_from{}, m_to{};     ///< pointer path of a drag, world units
+    std::vector<engine::Vector2> m_taps;  ///< the keys a `gate` command taps, in order
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "game/main_manue.h"
 
 #include "ads/exhibit_ads.h"
+#include "game/parental_gate.h"
 #include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/log.h"
@@ -49,8 +50,11 @@ constexpr Flight kFlights[] = {
     {"button3", 3.79f, -2.62f, 4, "linear"},
 };
 
-void openLink(const services::LinkTarget& where, std::string_view path, const services::QueryParams& query = {}) {
-    services::current().links->open(services::buildUrl(where.scheme, where.host, path, query));
+/// Opens the page once a grown-up has passed the parental gate; a refused address (logged by
+/// buildUrl) asks nothing.
+void openLink(engine::World& world, const services::LinkTarget& where, std::string_view path,
+              const services::QueryParams& query = {}) {
+    ParentalGate::openLink(world, services::buildUrl(where.scheme, where.host, path, query));
 }
 
 }  // namespace
@@ -132,23 +136,25 @@ void Main_Manue::BackKey() {
         PlayGame();
         return;
     }
-    world().requestQuit();
+    // Leaving the game is for grown-ups too: a child's stray press never quits at once.
+    engine::World& w = world();
+    ParentalGate::ask(w, [&w] { w.requestQuit(); });
 }
 
 void Main_Manue::Go() {
     const services::GameConfig& c = *services::current().config;
-    openLink(c.privacy, "/privacy-policy.html");
+    openLink(world(), c.privacy, "/privacy-policy.html");
 }
 
 void Main_Manue::moreGameAction() {
     engine::log::info("More Button press");
     const services::GameConfig& c = *services::current().config;
-    openLink(c.store, "/store/apps/developer", {{"id", "Quillomar"}});
+    openLink(world(), c.store, "/store/apps/developer", {{"id", "Quillomar"}});
 }
 
 void Main_Manue::rateUseButtonAction() {
     engine::log::info("rateUs Button press");
-    services::current().links->open(services::storePageUrl(*services::current().config));
+    ParentalGate::openLink(world(), services::storePageUrl(*services::current().config));
 }
 
 void Main_Manue::NextScene() { world().loadScene(scenes::kCleaning); }

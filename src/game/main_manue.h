@@ -26,9 +26,10 @@ public:
     /// Closes the privacy notice and shows and enables the menu controls wherever they stand.
     /// It loads no scene.
     void PlayGame();
-    /// Opens the maker's privacy-policy page.
+    /// Opens the maker's privacy-policy page, past the parental gate.
     void Go();
-    /// The back key on the menu: closes the privacy notice when it is open, else leaves the game.
+    /// The back key on the menu: closes the privacy notice when it is open, else leaves the
+    /// game past the parental gate.
     void BackKey();
 
     std::string_view typeName() const override { return kTypeName; }

@@ -1,6 +1,7 @@
 #include "game/process_state.h"
 
 #include "ads/exhibit_ads.h"
+#include "game/parental_gate.h"
 #include "state/bg_sound_controller.h"
 #include "state/game_manager.h"
 
@@ -10,6 +11,7 @@ void startFreshRun() {
     ExhibitAds::resetForTests();
     GameManager::resetForTests();
     BgSoundController::resetForTests();
+    ParentalGate::resetForTests();
 }
 
 }  // namespace game

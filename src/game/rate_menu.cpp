@@ -1,5 +1,6 @@
 #include "game/rate_menu.h"
 
+#include "game/parental_gate.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
@@ -34,7 +35,8 @@ void RateMenu::closeRateMenu() { menu.get().setActive(false); }
 
 void RateMenu::Rate() {
     services::current().prefs->setInt(kRatedKey, 1);
-    services::current().links->open(services::storePageUrl(*services::current().config));
+    // The flag is stored whatever the gate's answer; only the page waits for a grown-up.
+    ParentalGate::openLink(world(), services::storePageUrl(*services::current().config));
 }
 
 }  // namespace game

@@ -29,7 +29,8 @@ public:
     void SelectStars(int i);
     /// Deactivates the dialog; nothing is stored, so it opens again next time.
     void closeRateMenu();
-    /// Stores 1 under "isRated" and opens the store page; the dialog stays open.
+    /// Stores 1 under "isRated" and opens the store page past the parental gate; the dialog
+    /// stays open.
     void Rate();
 
     std::string_view typeName() const override { return kTypeName; }

@@ -49,6 +49,8 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {"release now", "unexpected \"now\" after \"release\""},
         {"call a b c", "the argument must be an integer"},
         {std::string("screenshot a.png\0.txt", 21), "t.txt:2: a NUL byte in the line"},
+        {"gate", "\"gate\" needs pass, fail or close"},
+        {"gate maybe", "\"gate\" takes pass, fail or close, got \"maybe\""},
     };
     for (const auto& [line, message] : cases) {
         try {
@@ -117,4 +119,9 @@ TEST(Script, AMissingObjectIsLoggedAndTheScriptGoesOn) {
     ASSERT_EQ(g.errors().size(), 1u);
     EXPECT_EQ(g.errors()[0], "SCRIPT: [line 1] no active object named \"ghost\"");
     EXPECT_EQ(g.world().frame(), 30 + 2);
+    // Answering a parental gate that is not open is the same kind of slip.
+    g.play("gate pass\ntap button\n");
+    ASSERT_EQ(g.errors().size(), 2u);
+    EXPECT_EQ(g.errors()[1], "SCRIPT: [line 1] no parental gate is open");
+    EXPECT_EQ(g.world().frame(), 30 + 2 + 2);
 }

@@ -37,7 +37,14 @@ std::string stringAt(const json& obj, std::string_view file, const std::string& 
     return it->get<std::string>();
 }
 
-LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key) {
+bool boolAt(const json& obj, std::string_view file, const std::string& path, const char* key, bool absent) {
+    const auto it = obj.find(key);
+    if (it == obj.end()) return absent;
+    if (!it->is_boolean()) fail(file, path + "." + key, "expected true or false");
+    return it->get<bool>();
+}
+
+LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key, bool allowHttp) {
     const std::string path = std::string("$.") + key;
     const auto it = doc.find(key);
     if (it == doc.end()) fail(file, path, "missing");
@@ -45,6 +52,12 @@ LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key)
     LinkTarget t{stringAt(*it, file, path, "scheme"), stringAt(*it, file, path, "host")};
     if (!isValidScheme(t.scheme))
         fail(file, path + ".scheme", engine::quoted(t.scheme) + " is not a lower-case URL scheme such as \"https\"");
+    // The system hands any other scheme to whatever app claims it (a dialer, a shop, a file
+    // manager): a link out of a children's game goes to a web page and nowhere else.
+    if (t.scheme != "https" && !(allowHttp && t.scheme == "http"))
+        fail(file, path + ".scheme",
+             engine::quoted(t.scheme) +
+                 " is not allowed: links open \"https\" pages (\"http\" only with \"allowHttp\": true)");
     if (!isValidHost(t.host))
         fail(file, path + ".host", engine::quoted(t.host) + " is not a plain host name such as \"example.org\"");
     return t;
@@ -61,14 +74,16 @@ bool isPackageId(const std::string& id) {
 namespace {
 
 GameConfig readGameConfig(const json& doc, std::string_view file) {
-    requireKeys(doc, file, "$", {"packageId", "privacy", "store", "ads"});
+    requireKeys(doc, file, "$", {"packageId", "privacy", "store", "allowHttp", "parentalGate", "ads"});
     GameConfig c;
     c.packageId = stringAt(doc, file, "$", "packageId");
     if (!isPackageId(c.packageId))
         fail(file, "$.packageId",
              engine::quoted(c.packageId) + " is not a package identifier such as \"com.example.game\"");
-    c.privacy = linkTargetAt(doc, file, "privacy");
-    c.store = linkTargetAt(doc, file, "store");
+    c.allowHttp = boolAt(doc, file, "$", "allowHttp", false);
+    c.parentalGate = boolAt(doc, file, "$", "parentalGate", true);
+    c.privacy = linkTargetAt(doc, file, "privacy", c.allowHttp);
+    c.store = linkTargetAt(doc, file, "store", c.allowHttp);
     if (const auto ads = doc.find("ads"); ads != doc.end()) {
         if (!ads->is_object()) fail(file, "$.ads", "expected an object");
         c.adsJson = ads->dump();

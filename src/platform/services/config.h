@@ -16,7 +16,8 @@ struct LinkTarget {
 };
 
 /// The game's settings that are not scene data: read from "config/game.json" in the asset
-/// root, or from the file given with --config. Every field must be present and valid.
+/// root, or from the file given with --config. Every field must be present and valid, except
+/// `allowHttp`, `parentalGate` and `ads`, which have defaults.
 struct GameConfig {
     /// The app's package identifier, as the platform reports it ("com.example.game").
     std::string packageId;
@@ -24,6 +25,11 @@ struct GameConfig {
     LinkTarget privacy;
     /// The app store's host for the developer page and the app's own page.
     LinkTarget store;
+    /// Links use "https"; "http" is accepted as well only when this is true (default false).
+    bool allowHttp = false;
+    /// Whether a grown-up's sum stands before every link out of the game and before quitting
+    /// from the menu (default true: a file that does not say keeps the gate).
+    bool parentalGate = true;
     /// The "ads" object of the file, as compact JSON text ("{}" when absent). The advertising
     /// code parses and checks it; this loader only requires it to be an object.
     std::string adsJson = "{}";

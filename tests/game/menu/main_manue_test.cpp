@@ -205,7 +205,12 @@ TEST_F(MenuTest, ThePrivacyButtonOpensTheNoticeAndItsControlsCloseIt) {
     EXPECT_EQ(g.object("notice").localScale(), (Vector3{0, 0, 0}));
     EXPECT_TRUE(enabled("privacy"));
     EXPECT_FALSE(g.world().quitRequested());
+    // With nothing open, back asks the parental gate; only a grown-up's answer quits.
     g.back();
+    g.stepFrames(1);
+    EXPECT_FALSE(g.world().quitRequested());
+    EXPECT_TRUE(g.dump()["gate"]["open"]);
+    g.play("gate pass");
     EXPECT_TRUE(g.world().quitRequested());
     EXPECT_TRUE(g.errors().empty());
 }
@@ -223,10 +228,11 @@ TEST_F(MenuTest, TheThreeLinksOpenTheirAddresses) {
     const services::GameConfig c = services::loadGameConfig(g.session().assets());
     const std::string store = c.store.scheme + "://" + c.store.host;
     at(9);
-    g.tap("button2");
-    g.tap("button3");
+    // Each link waits for a grown-up at the parental gate.
+    g.play("tap button2\ngate pass");
+    g.play("tap button3\ngate pass");
     g.tap("privacy");
-    g.tap("noticeRead");
+    g.play("tap noticeRead\ngate pass");
     const nlohmann::json d = g.dump();
     const std::vector<std::string> expected = {
         store + "/store/apps/developer?id=Quillomar",

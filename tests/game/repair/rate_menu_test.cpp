@@ -49,8 +49,9 @@ TEST_F(RateMenuTest, StarsLightUpToTheChosenCount) {
 }
 
 TEST_F(RateMenuTest, RateTwiceStoresTheFlagAndOpensTheStorePageTwice) {
-    g.tap("rateButton");
-    g.tap("rateButton");
+    // A grown-up answers the parental gate each time.
+    g.play("tap rateButton\ngate pass");
+    g.play("tap rateButton\ngate pass");
     const auto d = g.dump();
     EXPECT_EQ(d["prefs"]["isRated"], 1);
     const std::string page = "https://play.example.com/store/apps/details?id=com.quillomar.tidytruck";

@@ -76,11 +76,31 @@ TEST(GameConfig, BadValuesAreRefusedNamingTheFileAndThePlace) {
         {configWith("/privacy/host", "$(id).example.com"), "game.json: $.privacy.host:"},
         {configWith("/privacy/scheme", "javascript:"), "game.json: $.privacy.scheme:"},
         {configWith("/ads", nlohmann::json::array()), "game.json: $.ads: expected an object"},
+        // Links leave for web pages only: no other app's scheme, and plain http only on request.
+        {configWith("/store/scheme", "market"), "game.json: $.store.scheme: \"market\" is not allowed"},
+        {configWith("/privacy/scheme", "http"), "game.json: $.privacy.scheme: \"http\" is not allowed"},
+        {configWith("/privacy/scheme", "file"), "game.json: $.privacy.scheme: \"file\" is not allowed"},
+        {configWith("/allowHttp", "yes"), "game.json: $.allowHttp: expected true or false"},
+        {configWith("/parentalGate", 1), "game.json: $.parentalGate: expected true or false"},
     };
     for (const auto& c : cases) {
         const std::string got = errorOf(c.text);
         EXPECT_EQ(got.rfind(c.message, 0), 0u) << "expected \"" << c.message << "...\", got \"" << got << "\"";
     }
+}
+
+TEST(GameConfig, HttpLinksOnlyWhenAskedForAndTheGateIsOnUnlessTurnedOff) {
+    const auto plain = parseGameConfig(configWith("", nullptr), "game.json");
+    EXPECT_FALSE(plain.allowHttp);
+    EXPECT_TRUE(plain.parentalGate);
+    nlohmann::json doc = nlohmann::json::parse(configWith("/privacy/scheme", "http"));
+    doc["allowHttp"] = true;
+    doc["parentalGate"] = false;
+    const auto c = parseGameConfig(doc.dump(), "game.json");
+    EXPECT_EQ(c.privacy.scheme, "http");
+    EXPECT_FALSE(c.parentalGate);
+    doc["store"]["scheme"] = "ftp";  // allowHttp opens the door to http, not to anything else
+    EXPECT_EQ(errorOf(doc.dump()).rfind("game.json: $.store.scheme: \"ftp\" is not allowed", 0), 0u);
 }
 
 TEST(GameConfig, AMissingFileIsALoadError) {

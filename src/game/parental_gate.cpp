@@ -1,0 +1,208 @@
+#include "game/parental_gate.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+#include "platform/services/config.h"
+#include "platform/services/links.h"
+#include "platform/services/services.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace game {
+
+const engine::MessageTable<ParentalGate> ParentalGate::kMessages{
+    {"GateKey", &ParentalGate::GateKey},
+    {"GateClose", &ParentalGate::GateClose},
+};
+
+namespace {
+
+// Above every scene's drawing, below the test advertisements (31000 and up).
+constexpr int kOrder = 30000;
+constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
+
+struct Sum {
+    int first, second;
+};
+
+/// Every sum of two numbers from two to nine that comes to 10 or more: a two-digit answer, so
+/// a single lucky tap never passes.
+const std::vector<Sum>& sums() {
+    static const std::vector<Sum> all = [] {
+        std::vector<Sum> out;
+        for (int a = 2; a <= 9; ++a)
+            for (int b = 2; b <= 9; ++b)
+                if (a + b >= 10) out.push_back({a, b});
+        return out;
+    }();
+    return all;
+}
+
+int g_lastSum = -1;  // the index of the sum asked last in this run of the app
+
+/// One draw of the world's random numbers: any sum but the one asked last.
+int pickSum(engine::World& world) {
+    const int n = static_cast<int>(sums().size());
+    const int choices = g_lastSum < 0 ? n : n - 1;
+    int pick = std::min(static_cast<int>(world.randomRange(0, static_cast<float>(choices))), choices - 1);
+    if (g_lastSum >= 0 && pick >= g_lastSum) ++pick;
+    return pick;
+}
+
+engine::GameObject& addSprite(engine::GameObject& parent, std::string name, const char* svg, engine::Vector2 size,
+                              engine::Vector3 at, int order, engine::Color color = {1, 1, 1, 1}) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& r = o.addComponent<engine::SpriteRenderer>();
+    r.sprite = svg;
+    r.size = size;
+    r.color = color;
+    r.sortingOrder = order;
+    return o;
+}
+
+toolkit::TextMesh& addText(engine::GameObject& parent, std::string name, std::string text, float fontSize,
+                           engine::Vector3 at, engine::Vector2 size, int order) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& t = o.addComponent<toolkit::TextMesh>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.size = size;
+    t.color = kInk;
+    t.sortingOrder = order;
+    return t;
+}
+
+void addButton(engine::GameObject& o, engine::GameObject& gate, const char* method, std::optional<int> arg,
+               engine::Vector2 touch) {
+    o.addComponent<engine::BoxCollider2D>().size = touch;
+    auto& b = o.addComponent<toolkit::Button>();
+    b.target = {gate.name(), &gate};
+    b.method = method;
+    b.hasArg = arg.has_value();
+    b.arg = arg.value_or(0);
+    b.pressScale = 0.9f;
+}
+
+}  // namespace
+
+void ParentalGate::resetForTests() { g_lastSum = -1; }
+
+ParentalGate* ParentalGate::find(const engine::World& world) {
+    engine::GameObject* o = world.tryFindObject("ParentalGate");
+    if (!o || o->destroyed()) return nullptr;
+    ParentalGate* gate = o->findComponent<ParentalGate>();
+    return gate && !gate->m_done ? gate : nullptr;
+}
+
+void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
+    if (!services::current().config->parentalGate) {
+        if (passed) passed();
+        return;
+    }
+    if (find(world)) return;
+    engine::GameObject& root = world.createObject("ParentalGate");
+    ParentalGate& gate = root.addComponent<ParentalGate>();
+    gate.m_passed = std::move(passed);
+    const int pick = pickSum(world);
+    g_lastSum = pick;
+    gate.m_first = sums()[static_cast<std::size_t>(pick)].first;
+    gate.m_second = sums()[static_cast<std::size_t>(pick)].second;
+    gate.m_question = std::string("What is ") + kWords[gate.m_first] + " plus " + kWords[gate.m_second] + "?";
+    gate.build();
+}
+
+void ParentalGate::openLink(engine::World& world, std::string url) {
+    if (url.empty()) return;
+    ask(world, [url = std::move(url)] { services::current().links->open(url); });
+}
+
+void ParentalGate::build() {
+    engine::GameObject& root = gameObject();
+    // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
+    // and centred on it; the shade covers just over what the screen shows.
+    engine::Vector3 centre{};
+    float scale = 1;
+    engine::Vector2 cover{20, 12};
+    if (const engine::Camera* cam = world().tryMainCamera()) {
+        const engine::Vector3 p = cam->gameObject().position();
+        centre = {p.x, p.y, 0};
+        scale = cam->orthographicSize / 5;
+        const engine::Vector2 half = cam->halfExtents(world().screenSize());
+        cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
+    }
+    root.setPosition(centre);
+    root.setLocalScale({scale, scale, 1});
+
+    auto& modal = root.addComponent<engine::ModalLayer>();
+    modal.order = kOrder;
+    modal.onBack = [this] { GateClose(); };
+
+    engine::GameObject& shade =
+        addSprite(root, "ParentalGateShade", "sprites/gate/shade.svg", cover, {}, kOrder, {1, 1, 1, 0.55f});
+    shade.addComponent<engine::BoxCollider2D>().size = cover;
+    addSprite(root, "ParentalGatePanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
+    addText(root, "ParentalGateTitle", "Ask a grown-up", 0.55f, {0, 3.2f, 0}, {8, 0.9f}, kOrder + 3);
+    addText(root, "ParentalGateQuestion", m_question, 0.5f, {0, 1.85f, 0}, {10, 0.8f}, kOrder + 3);
+    addSprite(root, "ParentalGateAnswerBox", "sprites/gate/answer.svg", {2.6f, 1.05f}, {0, 0.72f, 0}, kOrder + 2);
+    m_answerText = &addText(root, "ParentalGateAnswer", "", 0.55f, {0, 0.72f, 0}, {2.4f, 0.9f}, kOrder + 3);
+    showEntered();
+
+    // Two rows of five large keys: 1 to 5, then 6 to 9 and 0.
+    constexpr float kKey = 1.5f, kPitch = 1.85f;
+    for (int i = 0; i < 10; ++i) {
+        const int digit = (i + 1) % 10;
+        const float x = (static_cast<float>(i % 5) - 2) * kPitch;
+        const float y = i < 5 ? -0.85f : -2.6f;
+        const std::string name = "GateKey" + std::to_string(digit);
+        engine::GameObject& key = addSprite(root, name, "sprites/gate/key.svg", {kKey, kKey}, {x, y, 0}, kOrder + 2);
+        addButton(key, root, "GateKey", digit, {kKey, kKey});
+        addText(key, name + "Label", std::to_string(digit), 0.75f, {0, 0.04f, 0}, {1.2f, 1.1f}, kOrder + 3);
+    }
+    engine::GameObject& close =
+        addSprite(root, "GateClose", "sprites/gate/close.svg", {0.95f, 0.95f}, {4.75f, 3.2f, 0}, kOrder + 3);
+    addButton(close, root, "GateClose", std::nullopt, {1.4f, 1.4f});
+}
+
+void ParentalGate::showEntered() {
+    const std::size_t digits = std::to_string(answer()).size();
+    std::string shown;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0) shown += ' ';
+        shown += i < m_entered.size() ? m_entered[i] : '_';
+    }
+    m_answerText->text = shown;
+}
+
+void ParentalGate::GateKey(int digit) {
+    if (m_done || digit < 0 || digit > 9) return;
+    const std::string expected = std::to_string(answer());
+    if (static_cast<char>('0' + digit) != expected[m_entered.size()]) {
+        finish(false);
+        return;
+    }
+    m_entered += static_cast<char>('0' + digit);
+    showEntered();
+    if (m_entered == expected) finish(true);
+}
+
+void ParentalGate::GateClose() { finish(false); }
+
+void ParentalGate::finish(bool passed) {
+    if (m_done) return;
+    m_done = true;
+    gameObject().destroy();
+    if (passed && m_passed) {
+        const std::function<void()> run = std::move(m_passed);
+        run();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/component.h"
+
+namespace engine {
+class World;
+}
+namespace toolkit {
+class TextMesh;
+}
+
+namespace game {
+
+/// The parental gate: a small modal dialog that stands before everything that leaves the game
+/// (the outgoing links, quitting from the menu). It asks a sum written in words ("What is seven
+/// plus five?", the answer always 10 to 18) to be typed on ten large number keys. A young child
+/// who cannot read passes it by tapping around once in a hundred tries; a grown-up passes it at
+/// once. The first wrong digit, the close control and the back key close it without going on.
+///
+/// The question comes from the world's seeded random numbers, so a run with a seed replays,
+/// and is never the same as the one asked before in this run of the app.
+///
+/// It is built by code in the loaded scene ("ParentalGate" and its children; the keys are
+/// "GateKey0" ... "GateKey9", the close control "GateClose"), laid out for that scene's camera
+/// over its 16:9 safe area, and goes away with the scene.
+class ParentalGate final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "ParentalGate";
+    static const engine::MessageTable<ParentalGate> kMessages;
+
+    /// Runs `passed` once a grown-up has answered. With `parentalGate` off in the configuration
+    /// it runs at once. While a gate is already open, a second request is dropped.
+    static void ask(engine::World& world, std::function<void()> passed);
+    /// Opens `url` past the gate; an empty address (one buildUrl refused and logged) asks nothing.
+    static void openLink(engine::World& world, std::string url);
+    /// The gate open in `world`, or nullptr.
+    static ParentalGate* find(const engine::World& world);
+    /// Forgets the question asked last (a new run of the app).
+    static void resetForTests();
+
+    /// A press on a number key: the next digit of the answer.
+    void GateKey(int digit);
+    /// The close control (and the back key): closes the gate; nothing goes on.
+    void GateClose();
+
+    /// The question as shown, "What is seven plus five?".
+    const std::string& question() const { return m_question; }
+    int answer() const { return m_first + m_second; }
+    /// The digits typed so far.
+    const std::string& entered() const { return m_entered; }
+
+    std::string_view typeName() const override { return kTypeName; }
+    const engine::MessageTableBase* messages() const override { return &kMessages; }
+
+private:
+    void build();
+    void finish(bool passed);
+    void showEntered();
+
+    int m_first = 0, m_second = 0;
+    std::string m_question;
+    std::string m_entered;
+    std::function<void()> m_passed;
+    toolkit::TextMesh* m_answerText = nullptr;  ///< a child of the gate's own object
+    bool m_done = false;
+};
+
+}  // namespace game
