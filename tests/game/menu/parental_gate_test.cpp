@@ -12,26 +12,15 @@
 
 #include <unistd.h>
 
-#include "ads/exhibit_ads.h"
 #include "game/parental_gate.h"
 #include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
-#include "state/game_manager.h"
 #include "support/headless_game.h"
 
 namespace {
-
-struct FreshRun {
-    FreshRun() {
-        game::GameManager::resetForTests();
-        game::ExhibitAds::resetForTests();
-        game::ParentalGate::resetForTests();
-    }
-    ~FreshRun() { game::ExhibitAds::resetForTests(); }
-};
 
 const std::string kStore = "https://play.example.com";
 const std::string kDetails = kStore + "/store/apps/details?id=com.quillomar.tidytruck";
@@ -68,7 +57,6 @@ TEST(ParentalGate, EveryWayOutWaitsForAGrownUpAndAnythingElseSkipsOnlyThatStep) 
     for (const Exit& exit : kExits) {
         for (const char* answer : {"pass", "fail", "close", "back"}) {
             SCOPED_TRACE(std::string(exit.name) + ", " + answer);
-            FreshRun fresh;
             HeadlessGame g(exit.scene);
             g.play(exit.setUp);
             g.play(exit.opener);
@@ -105,7 +93,6 @@ TEST(ParentalGate, EveryWayOutWaitsForAGrownUpAndAnythingElseSkipsOnlyThatStep) 
 
 TEST(ParentalGate, AsksADifferentTwoDigitSumEachTimeReproducedBySeed) {
     auto questions = [](std::uint64_t seed) {
-        FreshRun fresh;
         HeadlessGame g(game::scenes::kMenu, seed);
         g.play("wait 9");
         std::vector<std::string> asked;
@@ -133,7 +120,6 @@ TEST(ParentalGate, AsksADifferentTwoDigitSumEachTimeReproducedBySeed) {
 }
 
 TEST(ParentalGate, AChildTappingAroundGetsNowhere) {
-    FreshRun fresh;
     HeadlessGame g(game::scenes::kMenu);
     g.play("wait 9\ntap button2\nframes 1");
     game::ParentalGate* gate = game::ParentalGate::find(g.world());
@@ -156,7 +142,6 @@ TEST(ParentalGate, FitsTheSafeAreaOfEachSceneFromFourThirdsToTwentyOneNinths) {
     for (const int scene : {game::scenes::kMenu, game::scenes::kRepair}) {
         for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2520, 1080}}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
-            FreshRun fresh;
             HeadlessGame g(scene);
             g.world().setScreenSize(w, h);
             g.stepFrames(1);
@@ -191,7 +176,6 @@ TEST(ParentalGate, TurnedOffInTheConfigurationLinksOpenAndBackQuitsAtOnce) {
     std::ofstream(config) << R"({"packageId": "com.quillomar.tidytruck", "parentalGate": false,
         "privacy": {"scheme": "https", "host": "quillomar.example.com"},
         "store": {"scheme": "https", "host": "play.example.com"}})";
-    FreshRun fresh;
     HeadlessGame g(game::scenes::kMenu, config.string());
     std::filesystem::remove(config);
     g.play("wait 9\ntap button3\nframes 1");
