@@ -4,17 +4,6 @@
 
 using Lines = std::vector<std::string>;
 
-namespace {
-
-void startAdvertisementScript(const std::string& banner, const std::string& interstitial) {
-    game::AdvertisementScript s;
-    s.NimbalBannerID = banner;
-    s.NimbalInterstitialID = interstitial;
-    s.Start();
-}
-
-}  // namespace
-
 TEST_F(AdsTest, FirstAdvertisementScriptInitialisesEveryNetworkOnceInOrder) {
     startAdvertisementScript("banner-1", "inter-1");
     const auto& ads = game::ExhibitAds::Instance();
@@ -186,9 +175,9 @@ TEST_F(AdsTest, BannerRevealAndConcealAreSafeBeforeInitialisation) {
 // --- the rewarded-video component ---------------------------------------------------------
 
 TEST_F(AdsTest, RewardedVideoStartRequestsAndSubscribesInOrder) {
-    game::CorvaneDemoScript s;
+    auto& s = add<game::CorvaneDemoScript>("video");
     s.adUnitId = "reward-1";
-    s.Start();
+    frame();
     EXPECT_EQ(networks().calls(),
               (Lines{"Nimbal.rewardedVideo()", "Nimbal.rewardedVideo.loadAd(reward-1)",
                      "Nimbal.setiOSAppPauseOnBackground(true)", "Nimbal.rewardedVideo.subscribe(rewarded)",
@@ -204,11 +193,11 @@ TEST_F(AdsTest, ARewardedVideoComponentTakesItsHandlersAlongWhenItGoes) {
     int calls = 0;
     const int owner = 0;
     video.onAdLoaded([&calls] { ++calls; }, &owner);
-    {
-        game::CorvaneDemoScript s;
-        s.Start();
-        networks().clearCalls();
-    }
+    auto& s = add<game::CorvaneDemoScript>("video");
+    frame();
+    networks().clearCalls();
+    s.gameObject().destroy();
+    frame();
     EXPECT_EQ(networks().calls(), (Lines{"Nimbal.rewardedVideo.unsubscribe()"}));
     video.unsubscribe(&owner);
     clear();
@@ -220,8 +209,8 @@ TEST_F(AdsTest, ARewardedVideoComponentTakesItsHandlersAlongWhenItGoes) {
 
 TEST_F(AdsTest, LoadedRewardedVideoShowsWithItsEventsLogged) {
     startAdvertisementScript("b", "i");
-    game::CorvaneDemoScript s;
-    s.Start();
+    auto& s = add<game::CorvaneDemoScript>("video");
+    frame();
     clear();
     step();
     EXPECT_EQ(gameLog(), (Lines{"info HandleRewardBasedVideoLoaded event received"}));
@@ -242,8 +231,8 @@ TEST_F(AdsTest, RewardedVideoNotLoadedFallsBackToVistraThenLogs) {
     c.nimbalRewardedVideo.failMessage = "No fill";
     install(c);
     startAdvertisementScript("b", "i");
-    game::CorvaneDemoScript s;
-    s.Start();
+    auto& s = add<game::CorvaneDemoScript>("video");
+    frame();
     clear();
     step();
     EXPECT_EQ(gameLog(), (Lines{"info HandleRewardBasedVideoFailedToLoad event received with message: No fill"}));
@@ -258,10 +247,10 @@ TEST_F(AdsTest, RewardedVideoNotLoadedFallsBackToVistraThenLogs) {
 }
 
 TEST_F(AdsTest, EventsForAComponentThatIsGoneAreDropped) {
-    {
-        game::CorvaneDemoScript s;
-        s.Start();
-    }
+    auto& s = add<game::CorvaneDemoScript>("video");
+    frame();
+    s.gameObject().destroy();
+    frame();
     clear();
     step(3);  // the load completes after the scene that asked for it has gone
     EXPECT_TRUE(gameLog().empty());
