@@ -367,15 +367,22 @@ void First_Script::rubSpot(const SpotInfo& s) {
         fade(spot, ColorVariable);
         // The companion follows its spot whatever its own alpha; it is never tested.
         if (s.companion) fade(findObject(s.companion).component<engine::Renderer>(), ColorVariable);
+        // The rub that cleans the last spot ends the stage: a child who lifts the sponge as the
+        // last mud goes must not be left with a clean truck and nothing happening.
+        if (spot.color.a <= 0) finishWash(s);
         return;
     }
     engine::log::info("new thing");
+    finishWash(s);
+}
+
+void First_Script::finishWash(const SpotInfo& s) {
     for (const char* name : kAllClearOrder)
         if (findObject(name).component<engine::Renderer>().color.a > 0) return;
-
-    // Every spot is clean. Nothing records that this ran: a second clean spot under the
-    // tool in the same drag event runs it again.
+    // Once: the tool's Drag goes at the first completion (its removal counts from then on),
+    // so a second clean spot under the tool in the same drag event finds the stage done.
     engine::GameObject& dust = findObject("dust");
+    if (!dust.findComponent<Drag>()) return;
     Drag::removeFrom(dust);
     slide(findObject("Left1_Part"), kPanelOutX, 0, s.exitDelay, "linear", "Left_PartGo");
     slide(dust, kDustOutX, kDustY, 0, "easeOutBounce", "AddDragnot");

@@ -121,6 +121,8 @@ private:
     void CenterFunction10();
 
     void rubSpot(const SpotInfo& spot);
+    /// Ends the wash stage when every spot is clean and the tool still has its Drag.
+    void finishWash(const SpotInfo& spot);
     void seatCap(const CapInfo& cap);
     void finishCap(const CapDoneInfo& cap);
     void countdownTick(const CountdownInfo& countdown);

@@ -1,6 +1,7 @@
 #include "interaction/drag.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "interaction/drop_table.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/errors.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
@@ -58,7 +60,12 @@ void Drag::onPointerDown() {
     const engine::Vector3 p = gameObject().position();
     const engine::Vector3 w = pointerWorld();
     offset = p - w;
-    setPosOnUP = {p.x, p.y};
+    // Grabbed while a move is bringing it in (or taking it away): from the press on it follows
+    // the finger alone, and a miss returns it where the move was taking it, its resting place,
+    // not to the press point, which may lie almost off the screen.
+    const std::optional<engine::Vector3> rest = tween::stopMoves(gameObject());
+    const engine::Vector3 home = rest.value_or(p);
+    setPosOnUP = {home.x, home.y};
     m_down.raise();
 }
 

@@ -17,11 +17,12 @@ namespace game {
 
 /// Makes its object follow the pointer and asks the loaded scene what its position means.
 ///
-/// Press remembers the offset between the object and the pointer and the object's position.
+/// Press remembers the offset between the object and the pointer and the object's position,
+/// or, when a move was carrying the object, stops that move and remembers where it was going.
 /// Each drag event moves the object to pointer + offset, then hands that position (the
 /// object's origin, not its own bounds) to the scene's drop table (`drop_table.h`), whose rows
-/// test it with `isInside` and run their handlers. Release puts the object back where it was
-/// at the press, with z 0.
+/// test it with `isInside` and run their handlers. Release puts the object back at the
+/// remembered position, with z 0.
 ///
 /// The object needs a BoxCollider2D to receive the pointer; Awake adds one sized to the
 /// renderer when the scene gave it none.

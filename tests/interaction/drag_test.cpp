@@ -200,3 +200,62 @@ TEST(DragTest, EachDragEventAsksTheFirstActiveDropTableWithTheMovedPosition) {
     EXPECT_EQ(first.asked.size(), 1u);
     EXPECT_EQ(second.asked.size(), 1u);
 }
+
+TEST(DragTest, GrabbedWhileArrivingItFollowsTheFingerAloneAndAMissLeavesItAtRestInView) {
+    // The sponge and the first spare part slide in with a bounce (a 2 s delay, then 1 s); a
+    // child may grab them as soon as any of them shows, at any aspect from 4:3 to 21:9.
+    struct Arrival {
+        int scene;
+        const char* object;
+        const char* start;  // what brings it in
+        const char* fit;    // a script that uses it once it rests
+    };
+    const Arrival arrivals[] = {
+        {kCleaningScene, "dust", "frames 1\ntap leftMask", "drag dust -5.8 2.3 0.3\nframes 2\nrelease"},
+        {kRepairScene, "part5", "frames 1\ntap DialogButton", "dragto part5 part5R 0.4\nrelease"},
+    };
+    for (const Arrival& a : arrivals) {
+        for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2520, 1080}}) {
+            for (const int intoSlide : {1, 4, 8, 15, 30, 45}) {
+                SCOPED_TRACE(std::string(a.object) + " at " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+                             std::to_string(intoSlide) + " frames into the slide");
+                HeadlessGame g(a.scene);
+                g.world().setScreenSize(w, h);
+                g.play(a.start);
+                g.stepFrames(120 + intoSlide);
+                engine::GameObject& o = g.object(a.object);
+                ASSERT_GT(tween::count(o), 0u) << "not arriving any more";
+                const engine::Camera& cam = g.world().mainCamera();
+                const engine::Vector2 half = cam.halfExtents(g.world().screenSize());
+                const engine::Vector3 c = cam.gameObject().position();
+                const engine::Bounds box = o.component<engine::Renderer>().bounds();
+                // Press on the part of it that shows; nothing to press while it is all off screen.
+                const float left = std::max(box.min.x, c.x - half.x), right = std::min(box.max.x, c.x + half.x);
+                if (left >= right) continue;
+                const float px = (left + right) / 2, py = (box.min.y + box.max.y) / 2;
+                g.press(px, py);
+                const engine::Vector3 grabbed = o.position();
+                g.move(px - 0.3f, py + 0.2f);
+                g.stepFrames(10);
+                // It follows the finger alone: the move that carried it does not pull it on.
+                EXPECT_NEAR(o.position().x, grabbed.x - 0.3f, 1e-3f);
+                EXPECT_NEAR(o.position().y, grabbed.y + 0.2f, 1e-3f);
+                g.release();
+                g.stepFrames(30);
+                const engine::Bounds rest = o.component<engine::Renderer>().bounds();
+                EXPECT_GE(rest.min.x, c.x - half.x);
+                EXPECT_LE(rest.max.x, c.x + half.x);
+                EXPECT_GE(rest.min.y, c.y - half.y);
+                EXPECT_LE(rest.max.y, c.y + half.y);
+                EXPECT_EQ(tween::count(o), 0u);
+                g.play(a.fit);
+                EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+                if (a.scene == kRepairScene) {
+                    EXPECT_EQ(o.findComponent<game::Drag>(), nullptr) << "the part could not be fitted";
+                } else {
+                    EXPECT_LT(alpha(g, "thing66"), 1.0f) << "the sponge did not rub";
+                }
+            }
+        }
+    }
+}

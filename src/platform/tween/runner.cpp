@@ -61,6 +61,35 @@ void Runner::stop(const engine::GameObject& target) {
     if (!m_stepping) compact();
 }
 
+std::optional<engine::Vector3> Runner::stopMoves(engine::GameObject& target) {
+    flushForgotten();
+    // Played out in request order on the local position, so that world and local moves mix
+    // as they do when they run; an axis a move does not name keeps its value.
+    const engine::GameObject* parent = target.parent();
+    const auto toWorld = [&](const engine::Vector3& local) {
+        return parent ? parent->worldTransform().apply(local) : local;
+    };
+    const auto toLocal = [&](const engine::Vector3& world) {
+        return parent ? parent->worldTransform().inverse().apply(world) : world;
+    };
+    engine::Vector3 local = target.localPosition();
+    bool moved = false;
+    for (Tween& t : m_tweens) {
+        if (t.target != &target || t.state == State::Dead) continue;
+        if (t.channel != Channel::WorldPosition && t.channel != Channel::LocalPosition) continue;
+        const bool inWorld = t.channel == Channel::WorldPosition;
+        engine::Vector3 end = inWorld ? toWorld(local) : local;
+        for (int i = 0; i < 3; ++i)
+            if (t.axes & (1 << i)) axis(end, i) = axis(t.to, i);
+        local = inWorld ? toLocal(end) : end;
+        moved = true;
+        kill(t);
+    }
+    if (!m_stepping) compact();
+    if (!moved) return std::nullopt;
+    return toWorld(local);
+}
+
 std::size_t Runner::size() {
     flushForgotten();
     return m_tweens.size() - m_deadCount;

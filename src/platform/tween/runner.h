@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,6 +57,8 @@ public:
     void add(engine::GameObject& target, Request request);
     /// Ends every tween of `target` without completion messages.
     void stop(const engine::GameObject& target);
+    /// Ends the moves of `target` without completion messages; where they were taking it.
+    std::optional<engine::Vector3> stopMoves(engine::GameObject& target);
     /// Tweens running or waiting out their delay on `target`.
     std::size_t count(const engine::GameObject& target);
     /// Tweens running or waiting, over all objects.

@@ -125,6 +125,11 @@ void stop(engine::GameObject& target) {
     if (Runner* r = target.world().findHook<Runner>()) r->stop(target);
 }
 
+std::optional<engine::Vector3> stopMoves(engine::GameObject& target) {
+    Runner* r = target.world().findHook<Runner>();
+    return r ? r->stopMoves(target) : std::nullopt;
+}
+
 std::size_t count(const engine::GameObject& target) {
     Runner* r = target.world().findHook<Runner>();
     return r ? r->count(target) : 0;

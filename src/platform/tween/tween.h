@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -62,6 +63,11 @@ void rotateTo(engine::GameObject& target, Args args);
 void rotateBy(engine::GameObject& target, Args args);
 /// Stops every tween of `target`; none of them sends its completion message.
 void stop(engine::GameObject& target);
+/// Stops every move of `target`, running or waiting out its delay, without completion
+/// messages; its scale and rotation tweens go on. Returns the world position the moves were
+/// taking it to (the later of two moves wins an axis, as when they run), or nothing when no
+/// move was under way.
+std::optional<engine::Vector3> stopMoves(engine::GameObject& target);
 /// The number of tweens running (or waiting out their delay) on `target`.
 std::size_t count(const engine::GameObject& target);
 

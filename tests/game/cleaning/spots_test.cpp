@@ -30,7 +30,7 @@ TEST(SpotsTest, RubbingEverySpotWithThePointerEndsTheStageAndOffersTheCenter) {
     for (const Spot& s : kSpots) {
         const engine::Vector3 p = g.object(s.spot).position();
         g.drag("dust", p.x, p.y, 0.2);
-        g.stepFrames(40);  // 34 rubs clean a spot; the 35th on the last spot ends the stage
+        g.stepFrames(40);  // 34 rubs clean a spot; the one that cleans the last spot ends the stage
         g.release();
         EXPECT_LE(alpha(g, s.spot), 0.0f) << s.spot;
         if (s.companion) {
@@ -114,44 +114,70 @@ TEST(SpotsTest, AnyDirtySpotHoldsTheStageButCompanionsDoNot) {
 }
 
 TEST(SpotsTest, ThePanelLeavesAfterTheDelayOfTheSpotThatCompletedTheStage) {
-    for (const Spot& s : kSpots) {
-        SCOPED_TRACE(s.spot);
-        HeadlessGame g(kCleaningScene);
-        g.stepFrames(1);
-        cleanEverySpot(g);
-        const float startX = g.object("Left1_Part").position().x;
-        const float dustX = g.object("dust").position().x;
-        g.call("1st_Scene", s.handler);
-        g.stepFrames(1);
-        EXPECT_NE(g.object("dust").position().x, dustX);  // the tool leaves at once
-        EXPECT_EQ(g.object("Left1_Part").position().x != startX, s.exitDelayFrames == 0);
-        if (s.exitDelayFrames > 0) {
-            g.stepFrames(s.exitDelayFrames - 1);
-            EXPECT_FLOAT_EQ(g.object("Left1_Part").position().x, startX);
-            g.stepFrames(59);
-        } else {
-            g.stepFrames(58);
+    // The completing rub either cleans the last spot or rubs a spot already clean.
+    for (const bool cleansIt : {true, false})
+        for (const Spot& s : kSpots) {
+            SCOPED_TRACE(std::string(s.spot) + (cleansIt ? ", the rub that cleans it" : ", a rub of it clean"));
+            HeadlessGame g(kCleaningScene);
+            g.stepFrames(1);
+            cleanEverySpot(g);
+            if (cleansIt) setAlpha(g, s.spot, 0.02f);
+            const float startX = g.object("Left1_Part").position().x;
+            const float dustX = g.object("dust").position().x;
+            g.call("1st_Scene", s.handler);
+            g.stepFrames(1);
+            EXPECT_NE(g.object("dust").position().x, dustX);  // the tool leaves at once
+            EXPECT_EQ(g.object("Left1_Part").position().x != startX, s.exitDelayFrames == 0);
+            if (s.exitDelayFrames > 0) {
+                g.stepFrames(s.exitDelayFrames - 1);
+                EXPECT_FLOAT_EQ(g.object("Left1_Part").position().x, startX);
+                g.stepFrames(59);
+            } else {
+                g.stepFrames(58);
+            }
+            EXPECT_FALSE(buttonEnabled(g, "centerMask"));
+            g.stepFrames(1);
+            EXPECT_FLOAT_EQ(g.object("Left1_Part").position().x, -30.99f);
+            EXPECT_TRUE(buttonEnabled(g, "centerMask"));
         }
-        EXPECT_FALSE(buttonEnabled(g, "centerMask"));
-        g.stepFrames(1);
-        EXPECT_FLOAT_EQ(g.object("Left1_Part").position().x, -30.99f);
-        EXPECT_TRUE(buttonEnabled(g, "centerMask"));
-    }
 }
 
-TEST(SpotsTest, TwoCleanSpotsUnderTheToolBothRunTheCompletion) {
+TEST(SpotsTest, TwoCleanSpotsUnderTheToolRunTheCompletionOnce) {
     HeadlessGame g(kCleaningScene);
     g.stepFrames(1);
     cleanEverySpot(g);
     // Two handlers in the same event: the second finds the Drag already on its way out.
     g.call("1st_Scene", "Function1");
     g.call("1st_Scene", "Function2");
-    EXPECT_EQ(tween::count(g.object("Left1_Part")), 2u);
-    EXPECT_EQ(tween::count(g.object("dust")), 2u);
-    EXPECT_EQ(plays(g, "actionCompleteParticle1"), 2);
-    EXPECT_EQ(sounds(g, "taskCompleteSound"), 2);
+    EXPECT_EQ(tween::count(g.object("Left1_Part")), 1u);
+    EXPECT_EQ(tween::count(g.object("dust")), 1u);
+    EXPECT_EQ(plays(g, "actionCompleteParticle1"), 1);
+    EXPECT_EQ(sounds(g, "taskCompleteSound"), 1);
     g.stepFrames(1);
     EXPECT_FALSE(dustDraggable(g));
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+}
+
+TEST(SpotsTest, LiftingTheSpongeAsTheLastMudGoesStillEndsTheStage) {
+    HeadlessGame g(kCleaningScene);
+    g.stepFrames(1);
+    g.tap("leftMask");
+    g.stepSeconds(3.1);
+    cleanEverySpot(g);
+    setAlpha(g, "thing111", 0.05f);  // two rubs from clean
+    const engine::Vector3 p = g.object("thing111").position();
+    g.drag("dust", p.x, p.y, 0.2);
+    for (int i = 0; i < 60 && alpha(g, "thing111") > 0; ++i) g.stepFrames(1);
+    ASSERT_LE(alpha(g, "thing111"), 0);
+    // The rub that cleaned it ended the stage: no further rub is needed before the release.
+    EXPECT_EQ(tween::count(g.object("Left1_Part")), 1u);
+    EXPECT_EQ(plays(g, "actionCompleteParticle1"), 1);
+    g.release();
+    g.stepSeconds(3.1);  // "thing111" waits 2 s, then the panel slides for 1 s
+    EXPECT_FLOAT_EQ(g.object("Left1_Part").position().x, -30.99f);
+    EXPECT_TRUE(buttonEnabled(g, "centerMask"));
+    EXPECT_EQ(plays(g, "actionCompleteParticle1"), 1);
+    EXPECT_EQ(sounds(g, "taskCompleteSound"), 1);
     EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
 
