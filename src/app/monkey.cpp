@@ -4,6 +4,7 @@
 #include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/tween/tween.h"
@@ -125,7 +126,7 @@ std::string Monkey::check(Session& s) {
     if (w.sceneIndex() < 0 || w.sceneIndex() >= game::scenes::kCount)
         return "build index " + std::to_string(w.sceneIndex());
     if (!w.pointerHeld() && w.pressedObject())
-        return "\"" + w.pressedObject()->name() + "\" dragged with the pointer up";
+        return engine::quoted(w.pressedObject()->name()) + " dragged with the pointer up";
     if (w.routineCount() > kMaxRoutines) return std::to_string(w.routineCount()) + " routines running";
     if (w.invokeCount() > kMaxRepeatedCalls) return std::to_string(w.invokeCount()) + " repeated calls pending";
     int music = 0, objects = 0;
@@ -136,7 +137,7 @@ std::string Monkey::check(Session& s) {
         for (const auto& c : o.components())
             if (!c->removed() && c->typeName() == "BgSoundController") ++music;
         if (problem.empty() && tween::count(o) > kMaxTweensPerObject)
-            problem = "\"" + o.name() + "\" carries " + std::to_string(tween::count(o)) + " tweens";
+            problem = engine::quoted(o.name()) + " carries " + std::to_string(tween::count(o)) + " tweens";
     });
     if (!problem.empty()) return problem;
     if (objects > kMaxObjects) return std::to_string(objects) + " objects";

@@ -8,6 +8,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/object.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "platform/tween/tween.h"
 
@@ -100,7 +101,7 @@ void Drag::removeFrom(engine::GameObject& object) {
             return;
         }
     }
-    throw engine::LookupError("\"" + object.name() + "\" has no component Drag");
+    throw engine::LookupError(engine::quoted(object.name()) + " has no component Drag");
 }
 
 }  // namespace game

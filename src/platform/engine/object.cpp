@@ -1,5 +1,6 @@
 #include "platform/engine/object.h"
 
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ void GameObject::wakeComponents() {
 
 GameObject& GameObject::child(std::size_t index) const {
     if (index >= m_children.size())
-        throw LookupError("\"" + m_name + "\" has no child " + std::to_string(index) + " (it has " +
+        throw LookupError(quoted(m_name) + " has no child " + std::to_string(index) + " (it has " +
                           std::to_string(m_children.size()) + ")");
     return *m_children[index];
 }
@@ -101,7 +102,7 @@ Component& GameObject::attachUnwoken(std::unique_ptr<Component> c, bool wantsUpd
 }
 
 void GameObject::throwMissingComponent(std::string_view type) const {
-    throw LookupError("\"" + m_name + "\" has no " + std::string(type));
+    throw LookupError(quoted(m_name) + " has no " + std::string(type));
 }
 
 void GameObject::removeComponent(Component& c) {

@@ -365,7 +365,7 @@ void World::pressBack() {
     if (GameObject* o = tryFindObject(m_back->target))
         sendMessage(*o, m_back->method, m_back->arg);
     else
-        log::error("ENGINE: [World.back] no active object named \"" + m_back->target + "\"");
+        log::error("ENGINE: [World.back] no active object named " + quoted(m_back->target));
 }
 
 void World::requestQuit() {

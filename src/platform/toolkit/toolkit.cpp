@@ -1,6 +1,7 @@
 #include "platform/toolkit/toolkit.h"
 
 #include "platform/engine/object.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 
 namespace toolkit {
@@ -13,7 +14,7 @@ void Sprite::setFrame(std::string_view name) {
             frame = f.name;
             return;
         }
-    throw engine::LookupError("\"" + gameObject().name() + "\" has no frame \"" + std::string(name) + "\"");
+    throw engine::LookupError(engine::quoted(gameObject().name()) + " has no frame " + engine::quoted(name));
 }
 
 const std::string& Sprite::currentSprite() const {

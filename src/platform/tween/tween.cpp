@@ -2,6 +2,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/text.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/runner.h"
 
@@ -15,8 +16,9 @@ public:
     Reader(const engine::GameObject& target, Op op) : m_target(target), m_op(op) {}
 
     void warn(const Arg& a, std::string_view why) const {
-        engine::log::warning("TWEEN: [" + m_target.name() + "." + std::string(kOpNames[static_cast<int>(m_op)]) +
-                             "] \"" + a.key + "\" " + std::string(why));
+        engine::log::warning("TWEEN: [" + engine::printable(m_target.name().substr(0, 60)) + "." +
+                             std::string(kOpNames[static_cast<int>(m_op)]) + "] " + engine::quoted(a.key) + " " +
+                             std::string(why));
     }
     bool number(const Arg& a, float& out) const {
         if (const float* f = std::get_if<float>(&a.value)) {
@@ -90,7 +92,7 @@ Request read(const engine::GameObject& target, Op op, Args args) {
             if (!name) continue;
             r.ease = findEase(*name);
             if (!r.ease) {
-                in.warn(a, "names no curve (\"" + *name + "\"), running linear");
+                in.warn(a, "names no curve (" + engine::quoted(*name) + "), running linear");
                 r.ease = easeLinear;
             }
         } else if (equalsIgnoreCase(key, "looptype")) {
@@ -98,7 +100,7 @@ Request read(const engine::GameObject& target, Op op, Args args) {
             if (!name) continue;
             bool known = false;
             r.loop = loopTypeOf(*name, known);
-            if (!known) in.warn(a, "names no loop type (\"" + *name + "\"), playing once");
+            if (!known) in.warn(a, "names no loop type (" + engine::quoted(*name) + "), playing once");
         } else if (equalsIgnoreCase(key, "oncomplete")) {
             if (const auto* name = in.get<std::string>(a, "a method name")) r.onComplete = *name;
         } else if (equalsIgnoreCase(key, "oncompletetarget")) {
