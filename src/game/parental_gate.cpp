@@ -133,8 +133,9 @@ void ParentalGate::build() {
     engine::Vector2 cover{20, 12};
     if (const engine::Camera* cam = world().tryMainCamera()) {
         const engine::Vector3 p = cam->gameObject().position();
-        centre = {p.x, p.y, 0};
         scale = cam->orthographicSize / 5;
+        // A little below the middle, clear of the test banner along the top.
+        centre = {p.x, p.y - 0.3f * scale, 0};
         const engine::Vector2 half = cam->halfExtents(world().screenSize());
         cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
     }
