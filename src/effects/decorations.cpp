@@ -43,4 +43,18 @@ engine::Routine BlinkEffect::blinkEffect() {
     }
 }
 
+engine::Routine blinkEyes(std::function<engine::GameObject&()> eyes) {
+    // One pass per blink cycle; looping is the same as starting a fresh run after each pass.
+    for (;;) {
+        co_await engine::wait(0.4f);
+        eyes().setLocalScale({0, 0, 0});
+        co_await engine::wait(1.4f);
+        eyes().setLocalScale({1, 1, 1});
+    }
+}
+
+void TruckEyes::Start() {
+    startRoutine(blinkEyes([this]() -> engine::GameObject& { return gameObject(); }));
+}
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/engine/component.h"
@@ -56,6 +57,20 @@ public:
 private:
     engine::Routine blinkEffect();
     float time = 0;  ///< length of the current wait, seconds
+};
+
+/// The eye routine: the eyes given by `eyes` (asked for anew at each step) keep their scale
+/// for 0.4 s, are scaled to zero for 1.4 s, back to one, and so on until the routine's owner
+/// goes. The menu's controller runs it on "eyes"; `TruckEyes` on its own object.
+engine::Routine blinkEyes(std::function<engine::GameObject&()> eyes);
+
+/// Keeps its own object blinking with the menu's eye routine: the hero truck's eyelids in
+/// the play scenes, so that it is the same blinking truck everywhere.
+class TruckEyes final : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "TruckEyes";
+    void Start() override;
+    std::string_view typeName() const override { return kTypeName; }
 };
 
 /// Carries no motion: scenes put it on panels that other code slides.

@@ -11,6 +11,7 @@ void registerDecorationEffects(engine::ComponentRegistry& registry) {
     registry.add<PlayButtonTween>();
     registry.add<BlinkEffect>();
     registry.add<SlideEffect>();
+    registry.add<TruckEyes>();
 }
 
 }  // namespace game

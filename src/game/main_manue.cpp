@@ -1,6 +1,7 @@
 #include "game/main_manue.h"
 
 #include "ads/exhibit_ads.h"
+#include "effects/decorations.h"
 #include "game/parental_gate.h"
 #include "game/scenes.h"
 #include "platform/engine/components.h"
@@ -100,13 +101,7 @@ void Main_Manue::NameFunction() {
 }
 
 engine::Routine Main_Manue::eyes_Animation() {
-    // One pass per blink cycle; looping is the same as starting a fresh run after each pass.
-    for (;;) {
-        co_await engine::wait(0.4f);
-        findObject("eyes").setLocalScale({0, 0, 0});
-        co_await engine::wait(1.4f);
-        findObject("eyes").setLocalScale({1, 1, 1});
-    }
+    return blinkEyes([this]() -> engine::GameObject& { return findObject("eyes"); });
 }
 
 void Main_Manue::setMenuControls(float alpha, bool enabled) {

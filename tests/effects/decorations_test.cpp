@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -166,3 +167,30 @@ TEST_F(DecorationsTest, SlideEffectLeavesItsObjectAlone) {
 }
 
 }  // namespace
+
+// The hero truck's eyelids in the play scenes keep the menu's blink: authored scale for the
+// first 0.4 s, gone for 1.4 s, back, and again.
+TEST(TruckEyesTest, TheTruckBlinksInEveryPlaySceneAsOnTheMenu) {
+    const struct {
+        int scene;
+        const char* eyes;
+    } cases[] = {{game::scenes::kCleaning, "truckEyes"},
+                 {game::scenes::kCleaning, "cleanTruckEyes"},
+                 {game::scenes::kRepair, "truckEyes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eyes);
+        HeadlessGame g{c.scene};
+        const auto scale = [&] { return g.object(c.eyes).localScale(); };
+        g.stepSeconds(0.35f);
+        EXPECT_EQ(scale(), Vector3(1, 1, 1));
+        g.stepSeconds(0.1f);
+        EXPECT_EQ(scale(), Vector3(0, 0, 0));
+        g.stepSeconds(1.3f);
+        EXPECT_EQ(scale(), Vector3(0, 0, 0));
+        g.stepSeconds(0.1f);
+        EXPECT_EQ(scale(), Vector3(1, 1, 1));
+        g.stepSeconds(0.4f);
+        EXPECT_EQ(scale(), Vector3(0, 0, 0));
+        EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+    }
+}

@@ -101,6 +101,36 @@ TEST_F(RepairTest, SevenPartsAreFittedInOrderEachNextArrivingTwoSecondsLater) {
     EXPECT_TRUE(g.errors().empty()) << g.errors().front();
 }
 
+// A child's near miss: the slot markers reach a quarter unit past their parts on every side,
+// so a part let go with its middle beside the slot, off by more than half the part, still
+// fits; let go past the marker's edge it does not (the inside test stays strict).
+TEST_F(RepairTest, APartLetGoJustBesideItsSlotFitsAndOnePastTheMarkerDoesNot) {
+    g.stepFrames(1);
+    g.tap("DialogButton");
+    g.stepSeconds(3);
+    for (const PartRow& r : kPartRows) {
+        SCOPED_TRACE(r.part);
+        const engine::Bounds part = g.object(r.part).component<engine::Renderer>().bounds();
+        const engine::Bounds marker = g.object(r.marker).component<engine::Renderer>().bounds();
+        const float partHalf = (part.max.x - part.min.x) / 2, markerHalf = (marker.max.x - marker.min.x) / 2;
+        EXPECT_GE(markerHalf, partHalf + 0.25f - 1e-4f);
+        const engine::Vector3 c = marker.center();
+        for (const float off : {markerHalf + 0.05f, partHalf + 0.1f}) {
+            const engine::Vector3 from = g.object(r.part).position();
+            g.press(from.x, from.y);
+            g.move(c.x + off, c.y);
+            g.release();
+            g.stepFrames(1);
+        }
+        // Only the second drop fitted it: one burst, and the part sits on its place.
+        EXPECT_EQ(g.object(r.particle).component<engine::ParticleSystem>().plays(), 1);
+        expectNear(g.object(r.part).localPosition(), r.placed, r.part);
+        g.stepSeconds(3);
+    }
+    EXPECT_TRUE(button("part17").enabled);
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+}
+
 TEST_F(RepairTest, WaterPlaysOnceSwitchesTheFrameAndOnlyHidesTheArrow) {
     repairAll();
     g.tap("part1");
