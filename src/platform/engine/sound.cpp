@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -29,17 +30,59 @@ double number(std::string_view file, int line, std::string_view key, const std::
     return out;
 }
 
+/// 0..1 values: a swell's depth, a tune's legato.
+double fraction(std::string_view file, int line, std::string_view key, const std::string& value) {
+    const double v = number(file, line, key, value);
+    if (v > 1) fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 1, got \"" + value + "\"");
+    return v;
+}
+
+/// The frequency of a note word ("C5", "F#4", "Bb3") in Hz, equal temperament, A4 = 440 Hz.
+double noteFrequency(std::string_view file, int line, std::string_view word) {
+    static constexpr int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    std::size_t i = 0;
+    const char letter = i < word.size() ? word[i++] : '\0';
+    if (letter < 'A' || letter > 'G') fail(file, line, "unknown note \"" + std::string(word) + "\"");
+    int semitone = kSemitones[letter - 'A'];
+    if (i < word.size() && (word[i] == '#' || word[i] == 'b')) semitone += word[i++] == '#' ? 1 : -1;
+    if (i + 1 != word.size() || word[i] < '0' || word[i] > '8')
+        fail(file, line, "a note needs an octave from 0 to 8, got \"" + std::string(word) + "\"");
+    const int midi = 12 * (word[i] - '0' + 1) + semitone;
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+struct Limits {
+    std::string_view file;
+    double voiceSeconds = 0;
+    void add(SoundDesc& desc, const SoundVoice& v, int line) {
+        if (desc.voices.size() >= kMaxSoundVoices)
+            fail(file, line, "more than " + std::to_string(kMaxSoundVoices) + " voices");
+        if (v.kind != SoundVoice::Kind::Rest) voiceSeconds += v.duration;
+        if (voiceSeconds > kMaxVoiceSeconds)
+            fail(file, line, "the voices add up to more than " + std::to_string(int(kMaxVoiceSeconds)) + " seconds");
+        if (v.start + v.duration > kMaxSoundSeconds)
+            fail(file, line, "the sound is longer than " + std::to_string(int(kMaxSoundSeconds)) + " seconds");
+        desc.voices.push_back(v);
+    }
+};
+
 }  // namespace
 
 SoundDesc parseSound(std::string_view text, std::string_view file) {
     SoundDesc desc;
+    Limits limits{file};
     std::istringstream in{std::string(text)};
     std::string raw;
     double cursor = 0;
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        // A comment starts with a # that begins a word (F#4 is a note).
+        for (std::size_t hash = raw.find('#'); hash != std::string::npos; hash = raw.find('#', hash + 1))
+            if (hash == 0 || std::isspace(static_cast<unsigned char>(raw[hash - 1]))) {
+                raw.erase(hash);
+                break;
+            }
         std::istringstream words(raw);
         std::string head;
         if (!(words >> head)) continue;
@@ -54,20 +97,28 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
             continue;
         }
         SoundVoice voice;
-        if (head == "tone")
+        const bool tune = head == "notes";
+        if (head == "tone" || tune)
             voice.kind = SoundVoice::Kind::Tone;
         else if (head == "sweep")
             voice.kind = SoundVoice::Kind::Sweep;
         else if (head == "noise")
             voice.kind = SoundVoice::Kind::Noise;
+        else if (head == "bubbles")
+            voice.kind = SoundVoice::Kind::Bubbles;
         else if (head == "rest")
             voice.kind = SoundVoice::Kind::Rest;
         else
-            fail(file, lineNo, "unknown voice \"" + head + "\" (tone, sweep, noise, rest, gain, loop)");
+            fail(file, lineNo, "unknown voice \"" + head + "\" (tone, sweep, noise, bubbles, notes, rest, gain, loop)");
 
-        bool hasAt = false, hasDur = false;
+        bool hasAt = false, hasDur = false, hasColon = false;
+        double beat = 0, legato = 0.9;
         std::string pair;
         while (words >> pair) {
+            if (pair == ":") {
+                hasColon = true;
+                break;
+            }
             const auto eq = pair.find('=');
             if (eq == std::string::npos) fail(file, lineNo, "expected key=value, got \"" + pair + "\"");
             const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
@@ -84,16 +135,24 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
                     fail(file, lineNo, "unknown wave \"" + value + "\"");
                 continue;
             }
+            if (key == "depth") {
+                voice.depth = fraction(file, lineNo, key, value);
+                continue;
+            }
+            if (tune && key == "legato") {
+                legato = fraction(file, lineNo, key, value);
+                continue;
+            }
             const double v = number(file, lineNo, key, value);
-            if (key == "dur")
+            if (key == "dur" && !tune)
                 voice.duration = v, hasDur = true;
             else if (key == "at")
                 voice.start = v, hasAt = true;
-            else if (key == "freq")
+            else if (key == "freq" && !tune)
                 voice.freq = voice.freqEnd = v;
-            else if (key == "from")
+            else if (key == "from" && !tune)
                 voice.freq = v;
-            else if (key == "to")
+            else if (key == "to" && !tune)
                 voice.freqEnd = v;
             else if (key == "gain")
                 voice.gain = v;
@@ -101,16 +160,50 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
                 voice.attack = v;
             else if (key == "release")
                 voice.release = v;
+            else if (key == "lowpass")
+                voice.lowpass = v;
+            else if (key == "highpass")
+                voice.highpass = v;
+            else if (key == "wobble")
+                voice.wobble = v;
+            else if (key == "rate" && voice.kind == SoundVoice::Kind::Bubbles)
+                voice.rate = v;
+            else if (key == "beat" && tune)
+                beat = v;
             else
                 fail(file, lineNo, "unknown key \"" + key + "\"");
         }
-        if (!hasDur) fail(file, lineNo, "a voice needs dur=SECONDS");
         if (!hasAt) voice.start = cursor;
+        if (tune) {
+            if (beat <= 0) fail(file, lineNo, "a tune needs beat=SECONDS");
+            if (!hasColon) fail(file, lineNo, "a tune needs its notes after \" : \"");
+            double at = voice.start;
+            std::string note;
+            while (words >> note) {
+                if (note == "|") continue;  // a bar line, for the reader
+                double beats = 1;
+                if (const auto star = note.find('*'); star != std::string::npos) {
+                    beats = number(file, lineNo, "*", note.substr(star + 1));
+                    note.erase(star);
+                }
+                const double length = beats * beat;
+                if (note != "r") {
+                    SoundVoice n = voice;
+                    n.start = at;
+                    n.duration = length * legato;
+                    n.freq = n.freqEnd = noteFrequency(file, lineNo, note);
+                    limits.add(desc, n, lineNo);
+                }
+                at += length;
+            }
+            cursor = at;
+            continue;
+        }
+        if (!hasDur) fail(file, lineNo, "a voice needs dur=SECONDS");
         cursor = voice.start + voice.duration;
-        desc.voices.push_back(voice);
+        limits.add(desc, voice, lineNo);
     }
     if (desc.duration() <= 0) fail(file, lineNo, "the sound is empty");
-    if (desc.duration() > 600) fail(file, lineNo, "the sound is longer than 600 seconds");
     return desc;
 }
 

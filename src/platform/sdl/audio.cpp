@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/assets.h"
@@ -57,6 +58,7 @@ AudioPlayer::AudioPlayer(const engine::Assets& assets, bool enabled) : m_assets(
 }
 
 AudioPlayer::~AudioPlayer() {
+    m_closing = true;  // a synthesis still running gives up; its future waits for it below
     if (!m_device) return;
     SDL_CloseAudioDevice(m_device);  // the callback has stopped for good when this returns
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -83,23 +85,34 @@ void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
     }
 }
 
-const AudioPlayer::Clip* AudioPlayer::clip(const std::string& name) {
-    if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.empty() ? nullptr : &it->second;
-    Clip samples;
+std::shared_future<AudioPlayer::Clip> AudioPlayer::clip(const std::string& name) {
+    if (auto it = m_clips.find(name); it != m_clips.end()) return it->second;
+    std::shared_future<Clip> samples;  // stays invalid for a clip that cannot be used
     std::string why;
     if (auto text = m_assets.read(name, engine::FileKind::Sound, why)) {
         try {
-            samples = synthesise(engine::parseSound(*text, name));
-            if (samples.empty()) engine::log::warning("AUDIO: [" + name + "] the clip has no length");
+            engine::SoundDesc desc = engine::parseSound(*text, name);
+            double work = 0;
+            for (const engine::SoundVoice& v : desc.voices)
+                if (v.kind != engine::SoundVoice::Kind::Rest) work += v.duration;
+            if (work <= kInlineVoiceSeconds) {
+                std::promise<Clip> done;
+                done.set_value(synthesise(desc));
+                samples = done.get_future().share();
+            } else {
+                // Held for the process (the map), so the device's thread may read it.
+                samples = std::async(std::launch::async, [this, desc = std::move(desc)] {
+                              return synthesise(desc, kSynthRate, &m_closing);
+                          }).share();
+            }
         } catch (const engine::LoadError& e) {
             engine::log::warning(std::string("AUDIO: ") + e.what());
         }
     } else {
         engine::log::warning("AUDIO: [" + name + "] cannot read the clip (" + why + ")");
     }
-    // Held for the process: a voice may be reading it on the device's thread.
-    const Clip& kept = m_clips.emplace(name, std::move(samples)).first->second;
-    return kept.empty() ? nullptr : &kept;
+    m_clips.emplace(name, samples);
+    return samples;
 }
 
 AudioPlayer::Voice& AudioPlayer::effectVoice() {
@@ -115,19 +128,53 @@ AudioPlayer::Voice& AudioPlayer::effectVoice() {
 
 void AudioPlayer::play(const engine::AudioSource& source) {
     if (!m_device || source.clip.empty()) return;
-    const Clip* samples = clip(source.clip);
-    if (!samples) return;
+    std::shared_future<Clip> samples = clip(source.clip);
+    if (!samples.valid()) return;
+    std::erase_if(m_pending, [&](const Pending& p) { return p.source == &source; });
+    if (samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        start(source, samples.get());
+    else
+        m_pending.push_back({&source, std::move(samples), SDL_GetTicks64()});
+}
+
+void AudioPlayer::start(const engine::AudioSource& source, const Clip& samples) {
+    if (samples.empty()) {
+        engine::log::warning("AUDIO: [" + source.clip + "] the clip has no length");
+        return;
+    }
+    const int volume = static_cast<int>(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
     const DeviceLock lock(m_device);
+    Voice& music = m_voices[kMusicVoice];
+    if (source.loop && music.clip)
+        for (Music& m : m_music)
+            if (m.owner == music.owner) m.at = music.at;  // it comes back here when the newcomer goes
     for (Voice& v : m_voices)
         if (v.owner == &source) v = Voice{};
-    Voice& v = source.loop ? m_voices[kMusicVoice] : effectVoice();
-    v = Voice{samples,     0,
-              source.loop, static_cast<int>(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME)),
-              ++m_starts,  &source};
+    if (source.loop) {
+        std::erase_if(m_music, [&](const Music& m) { return m.owner == &source; });
+        m_music.push_back({&source, &samples, 0, volume});
+    }
+    Voice& v = source.loop ? music : effectVoice();
+    v = Voice{&samples, 0, source.loop, volume, ++m_starts, &source};
 }
 
 void AudioPlayer::update(const std::unordered_set<const engine::Component*>& live) {
     if (!m_device) return;
+    auto gone = [&](const engine::AudioSource* s) { return !live.contains(s) || !s->isPlaying(); };
+    for (std::size_t i = 0; i < m_pending.size();) {
+        Pending& p = m_pending[i];
+        if (gone(p.source)) {
+            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (p.samples.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        const bool late = !p.source->loop && SDL_GetTicks64() - p.asked > kLateEffectSeconds * 1000;
+        if (!late) start(*p.source, p.samples.get());
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     const DeviceLock lock(m_device);
     for (Voice& v : m_voices) {
         if (!v.owner) continue;
@@ -135,6 +182,12 @@ void AudioPlayer::update(const std::unordered_set<const engine::Component*>& liv
             v.owner = nullptr;  // it ended
         else if (!live.contains(v.owner) || !v.owner->isPlaying())
             v = Voice{};
+    }
+    std::erase_if(m_music, [&](const Music& m) { return gone(m.owner); });
+    Voice& music = m_voices[kMusicVoice];
+    if (!music.clip && !m_music.empty()) {
+        const Music& back = m_music.back();
+        music = Voice{back.clip, back.at, true, back.volume, ++m_starts, back.owner};
     }
 }
 

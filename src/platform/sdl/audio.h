@@ -3,7 +3,9 @@
 #include <SDL_audio.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -22,10 +24,20 @@ namespace sdl {
 /// together with SDL_MixAudioFormat. A looping source (the music) plays on a voice of its
 /// own, so a burst of effects never cuts the music off; when every effect voice is busy
 /// the oldest effect gives way to the newest.
+///
+/// Short clips are synthesised at once. A long one (more than kInlineVoiceSeconds of
+/// voices: the music) is synthesised on a thread of its own, so the first frame never waits
+/// for it; its source starts sounding from the frame the samples are ready, and an effect
+/// that comes more than kLateEffectSeconds late is dropped rather than heard out of step.
+///
+/// The music voice plays the newest looping source that is still live; when that one goes
+/// (a scene's own music left with its scene) the one before comes back where it was.
 class AudioPlayer {
 public:
     /// Voices that can sound at once: the music's and the effects'.
     static constexpr int kVoices = 16;
+    static constexpr double kInlineVoiceSeconds = 4;
+    static constexpr double kLateEffectSeconds = 0.25;
 
     /// Opens the audio device; without one (or with `enabled` false) everything is silent.
     AudioPlayer(const engine::Assets& assets, bool enabled);
@@ -45,6 +57,8 @@ public:
     int playing() const;
     /// Whether the music's voice is sounding.
     bool musicPlaying() const;
+    /// Sources waiting for their clip's samples.
+    int pending() const { return static_cast<int>(m_pending.size()); }
 
 private:
     using Clip = std::vector<std::int16_t>;
@@ -57,9 +71,25 @@ private:
         const engine::AudioSource* owner = nullptr;
     };
 
+    /// A looping source that had the music voice, and where it was when it gave it up.
+    struct Music {
+        const engine::AudioSource* owner;
+        const Clip* clip;
+        std::size_t at;
+        int volume;
+    };
+    struct Pending {
+        const engine::AudioSource* source;
+        std::shared_future<Clip> samples;
+        Uint64 asked;  ///< SDL_GetTicks64 when the source played
+    };
+
     static void SDLCALL mix(void* self, Uint8* stream, int bytes);
-    /// The clip's samples; nullptr for one that cannot be used (logged once).
-    const Clip* clip(const std::string& name);
+    /// The clip's samples, ready or on their way; an invalid future for a clip that cannot
+    /// be used (logged once).
+    std::shared_future<Clip> clip(const std::string& name);
+    /// Puts the samples on a voice for `source`.
+    void start(const engine::AudioSource& source, const Clip& samples);
     /// The voice for a new effect: a silent one, else the oldest effect.
     Voice& effectVoice();
 
@@ -67,7 +97,10 @@ private:
     SDL_AudioDeviceID m_device = 0;
     bool m_paused = false;
     std::uint64_t m_starts = 0;
-    std::map<std::string, Clip> m_clips;  ///< empty for a clip that cannot be used
+    std::atomic<bool> m_closing{false};  ///< tells synthesis threads to give up
+    std::map<std::string, std::shared_future<Clip>> m_clips;
+    std::vector<Pending> m_pending;
+    std::vector<Music> m_music;           ///< looping sources, newest last
     std::array<Voice, kVoices> m_voices;  ///< [0] is the music's; guarded by the device's lock
 };
 

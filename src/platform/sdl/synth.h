@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,14 +14,17 @@ namespace sdl {
 /// to the hardware's rate).
 inline constexpr int kSynthRate = 44100;
 
-/// The loudest sample a clip may reach: voices that add up past it are scaled down as a
-/// whole, so a chord never clips and a single voice keeps its authored level.
-inline constexpr std::int16_t kSynthCeiling = 31000;
+/// The loudest sample a clip may reach, just under -1 dBFS (29204): voices that add up past
+/// it are scaled down as a whole, so a chord never clips, a phone's speaker has a little
+/// headroom, and a single voice keeps its authored level.
+inline constexpr std::int16_t kSynthCeiling = 29000;
 
 /// Renders a described sound to mono 16-bit samples: round(duration * rate) of them. Each
 /// voice has a linear attack and release (shortened in proportion when they do not fit the
 /// voice), so every voice starts and ends at silence and a looping clip does not click.
-/// Noise is deterministic: the same description always gives the same samples.
-std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate);
+/// Noise and bubbles are deterministic: the same description always gives the same samples.
+/// When `cancel` turns true (the player is closing) it gives up and returns no samples.
+std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate,
+                                     const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sdl

@@ -57,7 +57,7 @@ TEST(SynthTest, VoicesStartAndEndInSilenceSoLoopsDoNotClick) {
     const std::size_t mid = s.size() - static_cast<std::size_t>(0.1 * sdl::kSynthRate);
     int around = 0;
     for (std::size_t i = mid - 200; i < mid + 200; ++i) around = std::max(around, std::abs(static_cast<int>(s[i])));
-    EXPECT_NEAR(around, 31000 / 2, 1200);
+    EXPECT_NEAR(around, sdl::kSynthCeiling / 2, 1200);
 }
 
 TEST(SynthTest, EnvelopeLongerThanTheVoiceIsShortenedNotOverrun) {
