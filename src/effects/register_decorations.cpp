@@ -1,4 +1,5 @@
 #include "effects/decorations.h"
+#include "effects/feedback.h"
 #include "effects/register.h"
 #include "platform/engine/registry.h"
 
@@ -12,6 +13,12 @@ void registerDecorationEffects(engine::ComponentRegistry& registry) {
     registry.add<BlinkEffect>();
     registry.add<SlideEffect>();
     registry.add<TruckEyes>();
+    registry.add<TouchFeedback>()
+        .field("pressSound", &TouchFeedback::pressSound)
+        .field("boingSound", &TouchFeedback::boingSound)
+        .field("honkSound", &TouchFeedback::honkSound)
+        .field("bounce", &TouchFeedback::bounce)
+        .field("honk", &TouchFeedback::honk);
 }
 
 }  // namespace game

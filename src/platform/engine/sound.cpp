@@ -1,8 +1,8 @@
 #include "platform/engine/sound.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -33,7 +33,8 @@ double number(std::string_view file, int line, std::string_view key, const std::
 /// 0..1 values: a swell's depth, a tune's legato.
 double fraction(std::string_view file, int line, std::string_view key, const std::string& value) {
     const double v = number(file, line, key, value);
-    if (v > 1) fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 1, got \"" + value + "\"");
+    if (v > 1)
+        fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 1, got \"" + value + "\"");
     return v;
 }
 

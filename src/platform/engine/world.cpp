@@ -309,9 +309,11 @@ void World::handlePointer() {
             m_held = true;
             pressedNow = true;
             m_pressed = nullptr;
+            m_lastPress = PressRecord{m_frame, {}, nullptr, false};
             if (const Camera* cam = tryMainCamera()) {
                 const Vector3 w = cam->screenToWorld({m_pointer.x, m_pointer.y, 0}, screenSize());
                 m_pressed = hitTest({w.x, w.y});
+                m_lastPress = PressRecord{m_frame, {w.x, w.y}, m_pressed, true};
             } else {
                 log::error("ENGINE: [World.pointer] the scene has no active camera");
             }

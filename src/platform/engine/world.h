@@ -114,6 +114,17 @@ public:
     bool pointerHeld() const { return m_held; }
     /// The object that the held pointer pressed, if it is still alive.
     GameObject* pressedObject() const { return m_pressed; }
+    /// The latest press: its frame (-1 before the first), its world point and the object it
+    /// went to (nullptr when nothing took it). Read it in the frame of the press (`frame`
+    /// equal to frame()): `hit` may be freed at the end of that frame. A press dropped while
+    /// input is blocked is not a press.
+    struct PressRecord {
+        std::int64_t frame = -1;
+        Vector2 world{};
+        GameObject* hit = nullptr;
+        bool hasWorld = false;  ///< false when the scene had no camera
+    };
+    const PressRecord& lastPress() const { return m_lastPress; }
     void setScreenSize(int width, int height);
     Vector2 screenSize() const { return {static_cast<float>(m_screenW), static_cast<float>(m_screenH)}; }
     /// The main camera: the first camera active in scene order; throws LookupError if none.
@@ -226,6 +237,7 @@ private:
     bool m_held = false;
     bool m_pressedThisFrame = false;
     GameObject* m_pressed = nullptr;
+    PressRecord m_lastPress;
     int m_screenW = 1280, m_screenH = 720;
     bool m_cleanupDue = false;
     bool m_quit = false;

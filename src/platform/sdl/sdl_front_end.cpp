@@ -817,7 +817,7 @@ AudioState audioState(const engine::FrontEnd& frontEnd) {
     const auto* sdl = dynamic_cast<const SdlFrontEnd*>(&frontEnd);
     const AudioPlayer* audio = sdl ? sdl->audio() : nullptr;
     if (!audio || !audio->open()) return {};
-    return {true, audio->paused(), audio->playing(), audio->musicPlaying()};
+    return {true, audio->paused(), audio->playing(), audio->musicPlaying(), audio->pending()};
 }
 
 VideoState videoState(const engine::FrontEnd& frontEnd) {

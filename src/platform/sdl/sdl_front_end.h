@@ -31,6 +31,7 @@ struct AudioState {
     bool paused = false;  ///< held while the app is in the background
     int playing = 0;      ///< voices sounding, the music's among them
     bool music = false;   ///< the music's own voice is sounding
+    int pending = 0;      ///< sources waiting for their clip to be synthesised
 };
 /// Silent for a front end that makeSdlFrontEnd did not make.
 AudioState audioState(const engine::FrontEnd& frontEnd);

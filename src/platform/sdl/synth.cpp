@@ -112,8 +112,7 @@ std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate, co
         if (v.kind == engine::SoundVoice::Kind::Rest || v.duration <= 0) continue;
         const auto first = static_cast<std::size_t>(std::llround(v.start * rate));
         if (first >= total) continue;
-        const auto count =
-            std::min(static_cast<std::size_t>(std::llround(v.duration * rate)), total - first);
+        const auto count = std::min(static_cast<std::size_t>(std::llround(v.duration * rate)), total - first);
         raw.assign(count, 0.0);
         if (v.kind == engine::SoundVoice::Kind::Bubbles) {
             addBubbles(v, rate, noise, raw);

@@ -405,6 +405,33 @@ TEST(SdlFrontEndTest, MusicLoopsOnItsOwnVoiceUntilItsSourceStops) {
     EXPECT_FALSE(sdl::audioState(*rig.fe).music);
 }
 
+TEST(SdlFrontEndTest, ALongClipIsMadeOffTheFrameAndTheOlderMusicComesBackWhenItStops) {
+    Rig rig(320, 180);
+    ASSERT_TRUE(rig.fe);
+    auto& kept = rig.game.object("music").component<engine::AudioSource>();
+    auto& scene = rig.game.object("sceneMusic").component<engine::AudioSource>();
+    kept.play();
+    rig.frame();
+    ASSERT_TRUE(sdl::audioState(*rig.fe).music);
+    // Sixty voice-seconds take far longer to make than a frame: the frame does not wait.
+    scene.play();
+    rig.frame();
+    EXPECT_EQ(sdl::audioState(*rig.fe).pending, 1);
+    for (int waited = 0; waited < 20000 && sdl::audioState(*rig.fe).pending > 0; waited += 10) {
+        SDL_Delay(10);
+        rig.frame();
+    }
+    EXPECT_EQ(sdl::audioState(*rig.fe).pending, 0);
+    EXPECT_TRUE(sdl::audioState(*rig.fe).music);
+    // The newer music goes (its scene ends): the older one sounds again, and then stops too.
+    scene.stop();
+    rig.frame();
+    EXPECT_TRUE(sdl::audioState(*rig.fe).music);
+    kept.stop();
+    rig.frame();
+    EXPECT_FALSE(sdl::audioState(*rig.fe).music);
+}
+
 TEST(SdlFrontEndTest, EffectsOfObjectsFreedInTheFrameAreDropped) {
     // A button that plays a sound and loads a scene in the same frame: by the time the frame
     // is drawn its sources are gone. Nothing may touch them (ASan builds check this).

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "platform/engine/errors.h"
 #include "platform/engine/sound.h"
 
 namespace {
@@ -70,6 +72,93 @@ TEST(SynthTest, EnvelopeLongerThanTheVoiceIsShortenedNotOverrun) {
 TEST(SynthTest, SameDescriptionGivesTheSameSamples) {
     const auto d = engine::parseSound("noise dur=0.2\ntone freq=300 dur=0.1 at=0.05", "n.txt");
     EXPECT_EQ(sdl::synthesise(d), sdl::synthesise(d));
+}
+
+TEST(SoundDescTest, ATuneBecomesOneToneANoteAndASharpIsNoComment) {
+    const auto d =
+        engine::parseSound("notes at=1 beat=0.5 legato=0.8 wave=triangle : C4 | r F#4*2 # the end\n", "t.txt");
+    ASSERT_EQ(d.voices.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.voices[0].start, 1.0);
+    EXPECT_NEAR(d.voices[0].freq, 261.63, 0.01);
+    EXPECT_DOUBLE_EQ(d.voices[0].duration, 0.4);
+    EXPECT_DOUBLE_EQ(d.voices[1].start, 2.0);
+    EXPECT_NEAR(d.voices[1].freq, 369.99, 0.01);
+    EXPECT_DOUBLE_EQ(d.voices[1].duration, 0.8);
+    EXPECT_EQ(d.voices[1].wave, engine::SoundVoice::Wave::Triangle);
+}
+
+TEST(SoundDescTest, DescriptionsTooBigToSynthesiseQuicklyAreRefusedWithTheReason) {
+    auto repeat = [](const std::string& line, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += line + "\n";
+        return out;
+    };
+    std::string manyNotes = "notes beat=0.01 :";
+    for (int i = 0; i < 4001; ++i) manyNotes += " C5";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } const cases[] = {
+        {"forty voices of ten minutes", repeat("tone at=0 freq=220 dur=600", 40), "longer than 180 seconds"},
+        {"more voices than allowed", manyNotes, "more than 4000 voices"},
+        {"too much sound in all", repeat("noise at=0 dur=100", 10), "add up to more than 900 seconds"},
+        {"a note with no octave", "notes beat=0.2 : C", "octave"},
+        {"a tune with no beat", "notes : C4", "beat=SECONDS"},
+        {"a depth above one", "noise dur=1 wobble=3 depth=2", "from 0 to 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            engine::parseSound(c.text, "big.sound");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("big.sound:"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+/// Mean square of the sample-to-sample change against the mean square: near 2 for white
+/// noise, small for a sound with little treble.
+double trebleShare(const std::vector<std::int16_t>& s) {
+    double level = 0, change = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        level += double(s[i]) * s[i];
+        change += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+    }
+    return change / level;
+}
+
+TEST(SynthTest, FiltersTakeTheHissAwayAndASwellDips) {
+    const auto white = sdl::synthesise(engine::parseSound("noise dur=0.5", "w.txt"));
+    const auto soft = sdl::synthesise(engine::parseSound("noise dur=0.5 lowpass=800", "s.txt"));
+    const auto thin = sdl::synthesise(engine::parseSound("noise dur=0.5 highpass=6000", "h.txt"));
+    EXPECT_GT(trebleShare(white), 1.5);
+    EXPECT_LT(trebleShare(soft), 0.1);
+    EXPECT_GT(trebleShare(thin), trebleShare(white));
+
+    // A 2 Hz swell of depth 1 on a steady tone: loud at 0 s and 0.5 s, silent at 0.25 s.
+    const auto swell = sdl::synthesise(engine::parseSound("tone freq=1000 dur=1 wobble=2 depth=1 attack=0", "sw.txt"));
+    auto peakAround = [&](double t) {
+        const auto at = static_cast<std::size_t>(t * sdl::kSynthRate);
+        int peak = 0;
+        for (std::size_t i = at - 100; i < at + 100; ++i) peak = std::max(peak, std::abs(int(swell[i])));
+        return peak;
+    };
+    EXPECT_GT(peakAround(0.5), 28000);
+    EXPECT_LT(peakAround(0.25), 1500);
+}
+
+TEST(SynthTest, BubblesAreShortBlipsWithSilenceBetweenAndAlwaysTheSame) {
+    const auto d = engine::parseSound("bubbles dur=1 rate=5 from=600 to=900 gain=0.5", "b.txt");
+    const auto s = sdl::synthesise(d);
+    EXPECT_EQ(s, sdl::synthesise(d));
+    int loud = 0;
+    for (std::int16_t v : s) loud += std::abs(int(v)) > 2000;
+    // Five blips of a few hundredths of a second each: sounding, but mostly quiet between.
+    EXPECT_GT(loud, 300);
+    EXPECT_LT(loud, static_cast<int>(s.size() / 3));
 }
 
 }  // namespace
