@@ -1,3 +1,4 @@
+#include "effects/celebration.h"
 #include "effects/decorations.h"
 #include "effects/feedback.h"
 #include "effects/register.h"
@@ -19,6 +20,14 @@ void registerDecorationEffects(engine::ComponentRegistry& registry) {
         .field("honkSound", &TouchFeedback::honkSound)
         .field("bounce", &TouchFeedback::bounce)
         .field("honk", &TouchFeedback::honk);
+    registry.add<Celebration>()
+        .field("watch", &Celebration::watch)
+        .field("angle", &Celebration::angle)
+        .field("smile", &Celebration::smile)
+        .field("honkSound", &Celebration::honkSound)
+        .field("fanfareSound", &Celebration::fanfareSound)
+        .field("confetti", &Celebration::confetti)
+        .field("fanfareDelay", &Celebration::fanfareDelay);
 }
 
 }  // namespace game

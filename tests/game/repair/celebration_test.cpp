@@ -1,0 +1,42 @@
+// The end of the repair: the whole truck grins, honks, confetti falls and a fanfare plays,
+// once, while the rating check runs as it does without the celebration.
+
+#include "repair_fixture.h"
+
+namespace {
+
+int plays(HeadlessGame& g, const char* name) {
+    if (auto* a = g.object(name).findComponent<engine::AudioSource>()) return a->plays();
+    return g.object(name).component<engine::ParticleSystem>().plays();
+}
+
+TEST_F(RepairTest, TheWholeTruckCelebratesOnceAndTheRatingCheckRunsAsBefore) {
+    repairAll();
+    g.tap("part17");
+    g.stepSeconds(1);
+    // One circle turned: the truck is not whole yet.
+    EXPECT_FALSE(g.object("truckGrin").activeSelf());
+    EXPECT_EQ(plays(g, "honkSound"), 0);
+
+    g.tap("part26");
+    g.stepSeconds(0.3);
+    EXPECT_TRUE(g.object("truckGrin").activeSelf());
+    EXPECT_EQ(plays(g, "honkSound"), 1);
+    for (const char* c : {"confetti1", "confetti2", "confetti3", "confetti4"}) EXPECT_EQ(plays(g, c), 1) << c;
+    EXPECT_EQ(plays(g, "fanfareSound"), 0);  // it follows the honk
+    g.stepSeconds(0.5);
+    EXPECT_EQ(plays(g, "fanfareSound"), 1);
+    EXPECT_TRUE(g.object("RatingMenu").activeSelf());
+    expectArrowAt(2.2f, -1.4f, "the arrow on the water tap");
+
+    // Circle4 again: the check runs again, the party not.
+    g.call("RatingMenu", "closeRateMenu");
+    g.call("2nd_Scene", "Circle4");
+    g.stepSeconds(1);
+    EXPECT_TRUE(g.object("RatingMenu").activeSelf());
+    EXPECT_EQ(plays(g, "honkSound"), 1);
+    EXPECT_EQ(plays(g, "fanfareSound"), 1);
+    EXPECT_TRUE(g.errors().empty());
+}
+
+}  // namespace
