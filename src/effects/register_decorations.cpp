@@ -1,6 +1,7 @@
 #include "effects/celebration.h"
 #include "effects/decorations.h"
 #include "effects/feedback.h"
+#include "effects/hint_hand.h"
 #include "effects/register.h"
 #include "platform/engine/registry.h"
 
@@ -28,6 +29,14 @@ void registerDecorationEffects(engine::ComponentRegistry& registry) {
         .field("fanfareSound", &Celebration::fanfareSound)
         .field("confetti", &Celebration::confetti)
         .field("fanfareDelay", &Celebration::fanfareDelay);
+    registry.add<HintHand>()
+        .field("idleSeconds", &HintHand::idleSeconds)
+        .field("sponge", &HintHand::sponge)
+        .field("spots", &HintHand::spots)
+        .field("tools", &HintHand::tools)
+        .field("targets", &HintHand::targets)
+        .field("arrow", &HintHand::arrow)
+        .field("button", &HintHand::button);
 }
 
 }  // namespace game
