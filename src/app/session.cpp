@@ -257,7 +257,7 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 }
                 // Real taps on the gate's keys: the answer's digits, a wrong first digit, or the close control.
                 std::vector<std::string> keys;
-                const std::string answer = std::to_string(gate->answer());
+                const std::string& answer = gate->answer();
                 if (c.name == "pass")
                     for (char d : answer) keys.push_back(std::string("GateKey") + d);
                 else if (c.name == "fail")

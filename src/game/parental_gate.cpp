@@ -27,31 +27,29 @@ constexpr int kOrder = 30000;
 constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
 
-struct Sum {
-    int first, second;
-};
+constexpr int kDigits = 3;
+constexpr int kSequences = 10 * 9 * 8;  // three different digits, in order
 
-/// Every sum of two numbers from two to nine that comes to 10 or more: a two-digit answer, so
-/// a single lucky tap never passes.
-const std::vector<Sum>& sums() {
-    static const std::vector<Sum> all = [] {
-        std::vector<Sum> out;
-        for (int a = 2; a <= 9; ++a)
-            for (int b = 2; b <= 9; ++b)
-                if (a + b >= 10) out.push_back({a, b});
-        return out;
-    }();
-    return all;
+/// Sequence `index` of the kSequences: three different digits, decoded like a permutation.
+std::string sequence(int index) {
+    std::string free = "0123456789", out;
+    for (int place = 0, base = kSequences; place < kDigits; ++place) {
+        base /= static_cast<int>(free.size());
+        const std::size_t at = static_cast<std::size_t>(index / base);
+        index %= base;
+        out += free[at];
+        free.erase(at, 1);
+    }
+    return out;
 }
 
-int g_lastSum = -1;  // the index of the sum asked last in this run of the app
+int g_lastSequence = -1;  // the index of the sequence asked last in this run of the app
 
-/// One draw of the world's random numbers: any sum but the one asked last.
-int pickSum(engine::World& world) {
-    const int n = static_cast<int>(sums().size());
-    const int choices = g_lastSum < 0 ? n : n - 1;
+/// One draw of the world's random numbers: any sequence but the one asked last.
+int pickSequence(engine::World& world) {
+    const int choices = g_lastSequence < 0 ? kSequences : kSequences - 1;
     int pick = std::min(static_cast<int>(world.randomRange(0, static_cast<float>(choices))), choices - 1);
-    if (g_lastSum >= 0 && pick >= g_lastSum) ++pick;
+    if (g_lastSequence >= 0 && pick >= g_lastSequence) ++pick;
     return pick;
 }
 
@@ -93,7 +91,7 @@ void addButton(engine::GameObject& o, engine::GameObject& gate, const char* meth
 
 }  // namespace
 
-void ParentalGate::resetForTests() { g_lastSum = -1; }
+void ParentalGate::resetForTests() { g_lastSequence = -1; }
 
 ParentalGate* ParentalGate::find(const engine::World& world) {
     engine::GameObject* o = world.tryFindObject("ParentalGate");
@@ -111,11 +109,12 @@ void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
     engine::GameObject& root = world.createObject("ParentalGate");
     ParentalGate& gate = root.addComponent<ParentalGate>();
     gate.m_passed = std::move(passed);
-    const int pick = pickSum(world);
-    g_lastSum = pick;
-    gate.m_first = sums()[static_cast<std::size_t>(pick)].first;
-    gate.m_second = sums()[static_cast<std::size_t>(pick)].second;
-    gate.m_question = std::string("What is ") + kWords[gate.m_first] + " plus " + kWords[gate.m_second] + "?";
+    const int pick = pickSequence(world);
+    g_lastSequence = pick;
+    gate.m_answer = sequence(pick);
+    gate.m_question = "Tap";
+    for (std::size_t i = 0; i < gate.m_answer.size(); ++i)
+        gate.m_question += std::string(i == 0 ? " " : ", ") + kWords[gate.m_answer[i] - '0'];
     gate.build();
 }
 
@@ -173,9 +172,8 @@ void ParentalGate::build() {
 }
 
 void ParentalGate::showEntered() {
-    const std::size_t digits = std::to_string(answer()).size();
     std::string shown;
-    for (std::size_t i = 0; i < digits; ++i) {
+    for (std::size_t i = 0; i < m_answer.size(); ++i) {
         if (i > 0) shown += ' ';
         shown += i < m_entered.size() ? m_entered[i] : '_';
     }
@@ -184,14 +182,13 @@ void ParentalGate::showEntered() {
 
 void ParentalGate::GateKey(int digit) {
     if (m_done || digit < 0 || digit > 9) return;
-    const std::string expected = std::to_string(answer());
-    if (static_cast<char>('0' + digit) != expected[m_entered.size()]) {
+    if (static_cast<char>('0' + digit) != m_answer[m_entered.size()]) {
         finish(false);
         return;
     }
     m_entered += static_cast<char>('0' + digit);
     showEntered();
-    if (m_entered == expected) finish(true);
+    if (m_entered == m_answer) finish(true);
 }
 
 void ParentalGate::GateClose() { finish(false); }

@@ -16,13 +16,14 @@ class TextMesh;
 namespace game {
 
 /// The parental gate: a small modal dialog that stands before everything that leaves the game
-/// (the outgoing links, quitting from the menu). It asks a sum written in words ("What is seven
-/// plus five?", the answer always 10 to 18) to be typed on ten large number keys. A young child
-/// who cannot read passes it by tapping around once in a hundred tries; a grown-up passes it at
-/// once. The first wrong digit, the close control and the back key close it without going on.
+/// (the outgoing links, quitting from the menu). It asks for three different numbers, written
+/// as words ("Tap nine, four, seven"), to be tapped in order on ten large number keys. A young
+/// child who cannot read passes it by tapping around about once in a thousand tries; a
+/// grown-up passes it at once. The first wrong digit, the close control and the back key close
+/// it without going on.
 ///
-/// The question comes from the world's seeded random numbers, so a run with a seed replays,
-/// and is never the same as the one asked before in this run of the app.
+/// The numbers come from the world's seeded random numbers, so a run with a seed replays,
+/// and are never the same as the ones asked before in this run of the app.
 ///
 /// It is built by code in the loaded scene ("ParentalGate" and its children; the keys are
 /// "GateKey0" ... "GateKey9", the close control "GateClose"), laid out for that scene's camera
@@ -47,9 +48,10 @@ public:
     /// The close control (and the back key): closes the gate; nothing goes on.
     void GateClose();
 
-    /// The question as shown, "What is seven plus five?".
+    /// The question as shown, "Tap nine, four, seven".
     const std::string& question() const { return m_question; }
-    int answer() const { return m_first + m_second; }
+    /// The digits to tap, "947".
+    const std::string& answer() const { return m_answer; }
     /// The digits typed so far.
     const std::string& entered() const { return m_entered; }
 
@@ -61,7 +63,7 @@ private:
     void finish(bool passed);
     void showEntered();
 
-    int m_first = 0, m_second = 0;
+    std::string m_answer;
     std::string m_question;
     std::string m_entered;
     std::function<void()> m_passed;

@@ -91,7 +91,7 @@ TEST(ParentalGate, EveryWayOutWaitsForAGrownUpAndAnythingElseSkipsOnlyThatStep) 
     }
 }
 
-TEST(ParentalGate, AsksADifferentTwoDigitSumEachTimeReproducedBySeed) {
+TEST(ParentalGate, AsksDifferentNumbersEachTimeReproducedBySeed) {
     auto questions = [](std::uint64_t seed) {
         HeadlessGame g(game::scenes::kMenu, seed);
         g.play("wait 9");
@@ -103,8 +103,9 @@ TEST(ParentalGate, AsksADifferentTwoDigitSumEachTimeReproducedBySeed) {
                 ADD_FAILURE() << "no gate";
                 return asked;
             }
-            EXPECT_GE(gate->answer(), 10);
-            EXPECT_LE(gate->answer(), 18);
+            const std::string& a = gate->answer();
+            EXPECT_EQ(a.size(), 3u);
+            EXPECT_TRUE(a[0] != a[1] && a[1] != a[2] && a[0] != a[2]) << a;
             asked.push_back(gate->question());
             g.play("gate close");
         }
@@ -112,7 +113,7 @@ TEST(ParentalGate, AsksADifferentTwoDigitSumEachTimeReproducedBySeed) {
     };
     const std::vector<std::string> first = questions(7);
     ASSERT_EQ(first.size(), 12u);
-    EXPECT_EQ(first[0].rfind("What is ", 0), 0u) << first[0];
+    EXPECT_EQ(first[0].rfind("Tap ", 0), 0u) << first[0];
     for (std::size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << i;
     EXPECT_GT(std::set<std::string>(first.begin(), first.end()).size(), 6u);
     EXPECT_EQ(questions(7), first);
@@ -129,9 +130,9 @@ TEST(ParentalGate, AChildTappingAroundGetsNowhere) {
     EXPECT_FALSE(contains(g.logTexts(), "rateUs Button press"));
     ASSERT_EQ(game::ParentalGate::find(g.world()), gate);
     // The right first digit shows on the gate; a wrong second one closes it.
-    const std::string answer = std::to_string(gate->answer());
+    const std::string answer = gate->answer();
     g.play(std::string("tap GateKey") + answer[0]);
-    EXPECT_EQ(g.object("ParentalGateAnswer").component<toolkit::TextMesh>().text, answer.substr(0, 1) + " _");
+    EXPECT_EQ(g.object("ParentalGateAnswer").component<toolkit::TextMesh>().text, answer.substr(0, 1) + " _ _");
     EXPECT_EQ(g.dump()["gate"]["entered"], answer.substr(0, 1));
     g.play("tap GateKey" + std::to_string((answer[1] - '0' + 1) % 10) + "\nframes 1");
     EXPECT_EQ(game::ParentalGate::find(g.world()), nullptr);
