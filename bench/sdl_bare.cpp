@@ -3,10 +3,11 @@
 // renderer offscreen, and (with --record) writes every frame as a PNG, as the headless
 // runner does. Compare whole-process times; see BENCHMARKS.md.
 //
-//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR] [--window 1]
+//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR] [--window 1] [--hz 60]
 //
 // --window 1 draws into a real, visible window (under Xvfb for the memory comparison) with
-// the software renderer, presenting every frame, instead of offscreen.
+// the software renderer, presenting every frame, instead of offscreen. --hz 60 paces the
+// frames at 60 a second, sleeping between them, as a game would (the CPU comparison).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     double pixels = 30000;
     std::string record;
     bool windowed = false;
+    int hz = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--frames")
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
             pixels = std::atof(v.c_str());
         else if (k == "--record")
             record = v;
+        else if (k == "--hz")
+            hz = std::atoi(v.c_str());
         else if (k == "--window")
             windowed = v == "1";
         else if (k == "--size")
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
         if (windowed) {
             SDL_PumpEvents();
             SDL_RenderPresent(renderer);
+            if (hz > 0) std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * (f + 1) / hz));
             continue;
         }
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);

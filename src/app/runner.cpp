@@ -136,6 +136,8 @@ int run(const RunOptions& o, const char* argv0) {
         engine::log::info(std::string("RUN: [stop] ") + stopSignalName(stopped) + " at frame " + std::to_string(frame));
     session->flush();
     if (!o.dump.empty()) session->writeDump(o.dump);
+    // A recording ends only when every picture is written.
+    session->finishPictures();
     // Output that could not be written (a full disk) makes a failed run, and says which.
     const std::string lost = session->unwritten();
     if (!lost.empty())

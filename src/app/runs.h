@@ -37,8 +37,9 @@ int runMonkey(RunContext& run);
 /// Simulated time as fast as possible until the script and the extra frames are over or the
 /// game quits.
 void runHeadless(RunContext& run);
-/// Fixed simulation steps of 1/60 s drawn at the display's rate, until the window closes, the
-/// game quits or a bounded run (script, `--frames`, `--seconds`) is over.
+/// Fixed simulation steps of 1/60 s, each drawn once when something on screen moved, asleep
+/// between them, until the window closes, the game quits or a bounded run (script,
+/// `--frames`, `--seconds`) is over.
 void runWindowed(RunContext& run);
 
 }  // namespace app

@@ -178,6 +178,16 @@ bool Session::screenshot(const std::string& path) {
     return ok;
 }
 
+void Session::finishPictures() {
+    const int failed = m_frontEnd ? m_frontEnd->finishPictures() : 0;
+    if (failed == 0) return;
+    m_pictures -= failed;
+    m_failedPictures += failed;
+    // The front end logged each, the last as the log's last line.
+    if (m_firstFailure.empty() && !engine::Log::instance().entries().empty())
+        m_firstFailure = engine::Log::instance().entries().back().text;
+}
+
 std::string Session::unwritten() const {
     std::vector<std::string> parts;
     auto count = [&](int n, const char* one, const char* many) {

@@ -72,6 +72,8 @@ public:
     /// Writes a picture of the screen through the front end; false, logged and counted when
     /// there is no front end or the file cannot be written.
     bool screenshot(const std::string& path);
+    /// Waits for the pictures still being written and counts those that could not be.
+    void finishPictures();
 
     /// What this run could not write (pictures, dumps, log lines, analytics events), as
     /// "2 pictures and 1 state dump (first: …why…)", or "" when everything was written.

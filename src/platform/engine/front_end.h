@@ -19,8 +19,12 @@ public:
     virtual bool pumpEvents(World& world) = 0;
     /// Plays the sounds and bursts of the frame just run (`effects`) and draws the world.
     virtual void present(World& world, const std::vector<EffectEvent>& effects) = 0;
-    /// Writes what is on screen as a PNG; false (with a log line) when it cannot.
+    /// Writes what is on screen as a PNG; false (with a log line) when it cannot. The file
+    /// may still be being written on return: see finishPictures.
     virtual bool screenshot(World& world, const std::string& path) = 0;
+    /// Waits until every screenshot asked for is written; how many could not be since the
+    /// last call, each logged. A run ends only after this.
+    virtual int finishPictures() { return 0; }
     /// True while the app is in the background: the frame loop does not run.
     virtual bool paused() const { return false; }
 

@@ -16,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/engine/world.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/particles.h"
+#include "platform/sdl/picture_writer.h"
 #include "platform/sdl/textures.h"
 #include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
@@ -78,8 +80,11 @@ public:
     bool pumpEvents(engine::World& world) override;
     void present(engine::World& world, const std::vector<engine::EffectEvent>& effects) override;
     bool screenshot(engine::World& world, const std::string& path) override;
+    int finishPictures() override { return m_writer ? m_writer->finish() : 0; }
     const AudioPlayer* audio() const { return m_audio ? &*m_audio : nullptr; }
     const TextureCache* textures() const { return m_textures ? &*m_textures : nullptr; }
+    std::uint64_t framesDrawn() const { return m_framesDrawn; }
+    std::uint64_t framesUnchanged() const { return m_framesUnchanged; }
     bool paused() const override { return m_background; }
 
 private:
@@ -108,6 +113,8 @@ private:
     void enterForeground();
     void collectLive(const engine::World& world);
     void draw(engine::World& world);
+    /// A hash of everything a draw depends on: the same value, the same picture.
+    std::uint64_t sceneSignature(const engine::World& world) const;
     void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
@@ -134,7 +141,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     std::optional<TextureCache> m_textures;
     std::optional<AudioPlayer> m_audio;
-    SDL_Surface* m_shot = nullptr;
+    std::unique_ptr<PictureWriter> m_writer;  ///< made with the first screenshot
 
     std::mutex m_lifecycleMutex;  // the filter may run on the system's thread (Android)
     std::vector<Lifecycle> m_lifecycle;
@@ -159,6 +166,10 @@ private:
     double m_quadPixels = 0;
     std::int64_t m_drawnFrame = -1;
     int m_cameraSceneWarned = INT_MIN;
+    std::uint64_t m_lastSignature = 0;
+    std::uint64_t m_framesUnchanged = 0;  ///< game frames not drawn: nothing on screen had changed
+    bool m_settling = false;              ///< the last draw had a sprite still growing or shrinking
+    bool m_forceDraw = false;             ///< the window needs its picture again (shown, resized)
 };
 
 SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_offscreen(o.offscreen) {
@@ -239,17 +250,19 @@ SdlFrontEnd::~SdlFrontEnd() {
             line, sizeof line,
             "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
             "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
-            "(budget %.1f MiB, %llu given up for it)",
+            "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn",
             static_cast<unsigned long long>(m_framesDrawn), double(m_quads) / double(m_framesDrawn),
             m_quads ? m_quadPixels / double(m_quads) : 0.0, static_cast<unsigned long long>(t ? t->rasterised() : 0),
             t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
             static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
-            t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0));
+            t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0),
+            static_cast<unsigned long long>(m_framesUnchanged));
         engine::log::info(line);
     }
+    if (m_writer) m_writer->finish();
+    m_writer.reset();
     m_audio.reset();
     m_textures.reset();
-    if (m_shot) SDL_FreeSurface(m_shot);
     if (TTF_WasInit()) TTF_Quit();
     IMG_Quit();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -323,6 +336,10 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
                 world.pressBack();
             break;
         case SDL_WINDOWEVENT:
+            // The system may have lost what was on screen: draw it again at the next frame.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                m_forceDraw = true;
             // A desktop has no app lifecycle: a minimised window is the background.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                 m_minimised = true;
@@ -335,6 +352,7 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            m_forceDraw = true;
             if (m_textures) m_textures->clear();
             break;
         default: break;
@@ -356,6 +374,7 @@ void SdlFrontEnd::enterBackground(engine::World& world) {
 void SdlFrontEnd::enterForeground() {
     if (!m_background) return;
     m_background = false;
+    m_forceDraw = true;
     if (m_audio) m_audio->resume();
     if (onForeground) onForeground();
 }
@@ -399,8 +418,20 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
     }
     if (m_audio) m_audio->update(m_live);
 
-    draw(world);
-    if (!m_offscreen) SDL_RenderPresent(m_renderer);
+    // Nothing on screen moved since the last draw: the picture there is still right, and
+    // drawing and presenting it again would only spend the battery. A sprite still settling
+    // to its exact size, or a burst, is a change.
+    const std::uint64_t signature = sceneSignature(world);
+    const bool unchanged =
+        m_framesDrawn > 0 && signature == m_lastSignature && m_bursts.empty() && !m_settling && !m_forceDraw;
+    if (unchanged) {
+        ++m_framesUnchanged;
+    } else {
+        m_lastSignature = signature;
+        m_forceDraw = false;
+        draw(world);
+        if (!m_offscreen) SDL_RenderPresent(m_renderer);
+    }
     // Idle textures are counted in game frames too: a fast display drawing each frame several
     // times would otherwise let a pulsing sprite's sizes go between two of its beats.
     if (m_drawnFrame != world.frame()) m_textures->endFrame();
@@ -409,8 +440,59 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         std::erase_if(m_sizes, [&](const auto& kv) { return kv.second.seen + 2 < m_framesDrawn; });
 }
 
+std::uint64_t SdlFrontEnd::sceneSignature(const engine::World& world) const {
+    // FNV-1a over everything a draw reads.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto mixString = [&](const std::string& text) {
+        const std::size_t n = text.size();
+        mix(&n, sizeof n);
+        mix(text.data(), n);
+    };
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    mix(&ow, sizeof ow);
+    mix(&oh, sizeof oh);
+    const engine::Color bg = world.background();
+    mix(&bg, sizeof bg);
+    // The frame after the last burst ends is a change too.
+    const std::size_t bursts = m_bursts.size();
+    mix(&bursts, sizeof bursts);
+    if (const engine::Camera* camera = world.tryMainCamera()) {
+        const engine::Vector3 c = camera->gameObject().position();
+        mix(&c, sizeof c);
+        mix(&camera->orthographicSize, sizeof camera->orthographicSize);
+    }
+    world.forEachObject([&](engine::GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        for (const auto& comp : o.components()) {
+            if (comp->removed()) continue;
+            const auto* r = dynamic_cast<const engine::Renderer*>(comp.get());
+            if (!r) continue;
+            const void* self = r;
+            mix(&self, sizeof self);
+            mix(&r->sortingOrder, sizeof r->sortingOrder);
+            mix(&r->color, sizeof r->color);
+            mix(&r->size, sizeof r->size);
+            const engine::Affine t = o.worldTransform();
+            mix(&t, sizeof t);
+            if (const auto* text = dynamic_cast<const toolkit::TextMesh*>(r)) {
+                mixString(text->text);
+                mix(&text->fontSize, sizeof text->fontSize);
+            } else if (const std::string* sprite = spriteOf(*r)) {
+                mixString(*sprite);
+            }
+        }
+    });
+    return h;
+}
+
 void SdlFrontEnd::draw(engine::World& world) {
     ++m_framesDrawn;
+    m_settling = false;
     m_gameFrame = world.frame();
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
@@ -720,6 +802,7 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
         }
     }
     const bool steady = m_gameFrame - track.since >= kSteadyFrames;
+    if (!steady) m_settling = true;
     int rw = steady ? w : rasterBucket(p.width), rh = steady ? h : rasterBucket(p.height);
     m_textures->fitPixelBudget(rw, rh);
     p.pixelExact = rw == w && rh == h;
@@ -741,32 +824,6 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
     }
 }
 
-/// Encodes `surface` as PNG into `out`, through a write-only SDL_RWops over the string.
-bool encodePng(SDL_Surface* surface, std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return false;
-    out.clear();
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* r) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
-        // Only asking where the end is (as a tell does) is supported.
-        const auto size = static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
-        return offset == 0 && whence != RW_SEEK_SET ? size : -1;
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(r->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* r) -> int {
-        SDL_FreeRW(r);
-        return 0;
-    };
-    return IMG_SavePNG_RW(surface, rw, 1) == 0;
-}
-
 bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     if (!m_renderer) return false;
     // Offscreen, what present drew is still there; a window's back buffer is not kept.
@@ -780,26 +837,17 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    // Recording asks every frame: keep one surface of the screen's size.
-    if (m_shot && (m_shot->w != w || m_shot->h != h)) {
-        SDL_FreeSurface(m_shot);
-        m_shot = nullptr;
-    }
-    if (!m_shot) m_shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = m_shot &&
-              SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_shot->pixels, m_shot->pitch) == 0;
-    if (!ok) {
+    // Encoding is most of a recorded frame: it goes to other cores while the game goes on.
+    if (!m_writer)
+        m_writer = std::make_unique<PictureWriter>(
+            static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1));
+    std::vector<std::uint32_t> pixels = m_writer->buffer(w, h);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
         engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
         return false;
     }
-    // Encoded in memory, then written whole: a full disk leaves no cut-short picture behind.
-    std::string png;
-    if (!encodePng(m_shot, png)) {
-        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
-        return false;
-    }
-    if (const std::string why = engine::writeWholeFile(path, png); !why.empty()) {
-        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + why);
+    if (!m_writer->write(path, w, h, std::move(pixels))) {
+        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: cannot open the file");
         return false;
     }
     return true;
@@ -824,7 +872,8 @@ VideoState videoState(const engine::FrontEnd& frontEnd) {
     const auto* sdl = dynamic_cast<const SdlFrontEnd*>(&frontEnd);
     const TextureCache* t = sdl ? sdl->textures() : nullptr;
     if (!t) return {};
-    return {t->rasterised(), t->bytes(), t->peakBytes(), t->byteBudget(), t->pixelBudget(), t->lookups(), t->hits()};
+    return {t->rasterised(), t->bytes(), t->peakBytes(),     t->byteBudget(),       t->pixelBudget(),
+            t->lookups(),    t->hits(),  sdl->framesDrawn(), sdl->framesUnchanged()};
 }
 
 }  // namespace sdl

@@ -43,6 +43,8 @@ struct VideoState {
     std::int64_t byteBudget = 0;   ///< what the texture cache keeps at most, beyond one frame's needs
     std::int64_t pixelBudget = 0;  ///< the most pixels of one rasterisation
     std::uint64_t lookups = 0, hits = 0;
+    std::uint64_t framesDrawn = 0;      ///< draws, screenshots' own included
+    std::uint64_t framesUnchanged = 0;  ///< game frames not drawn since nothing on screen had moved
 };
 /// Zero for a front end that makeSdlFrontEnd did not make.
 VideoState videoState(const engine::FrontEnd& frontEnd);

@@ -2,9 +2,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/engine/components.h"
@@ -15,6 +19,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/sdl/view.h"
+#include "platform/toolkit/toolkit.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -89,6 +94,7 @@ struct Rig {
             (std::filesystem::temp_directory_path() / ("tt_sdl_" + std::to_string(::getpid()) + "_" + name + ".png"))
                 .string();
         EXPECT_TRUE(fe->screenshot(world(), path));
+        EXPECT_EQ(fe->finishPictures(), 0);
         shots.push_back(path);
         return path;
     }
@@ -375,6 +381,100 @@ TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
     EXPECT_FALSE(rig.fe->screenshot(rig.world(), "/nonexistent-dir/x.png"));
     ASSERT_FALSE(engine::Log::instance().entries().empty());
     EXPECT_EQ(engine::Log::instance().entries().back().level, engine::LogLevel::Error);
+}
+
+TEST(SdlFrontEndTest, RecordedPicturesHaveTheScreensPixelsAndAFullDiskIsReported) {
+    Rig rig(320, 180);
+    ASSERT_TRUE(rig.fe);
+    rig.frame();
+    // What SDL_image writes from the same screen is the reference for the faster encoder.
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    ASSERT_TRUE(renderer);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen->pixels, screen->pitch), 0);
+    const std::string reference =
+        (std::filesystem::temp_directory_path() / ("tt_sdl_" + std::to_string(::getpid()) + "_reference.png")).string();
+    ASSERT_EQ(IMG_SavePNG(screen, reference.c_str()), 0);
+    SDL_FreeSurface(screen);
+    rig.shots.push_back(reference);
+    std::vector<std::string> recorded;
+    for (int i = 0; i < 6; ++i) recorded.push_back(rig.shot("recorded" + std::to_string(i)));
+    const Picture want(reference);
+    ASSERT_TRUE(want.ok());
+    for (const std::string& path : recorded) {
+        const Picture got(path);
+        ASSERT_TRUE(got.ok()) << path;
+        ASSERT_EQ(got.width(), 320);
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const Rgb a = got.at(x, y), b = want.at(x, y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << path << " at " << x << "," << y;
+            }
+    }
+
+    // A disk that fills up: the picture is refused when the run waits for its pictures, with a
+    // log line, and nothing cut short is left behind.
+    const std::string full =
+        (std::filesystem::temp_directory_path() / ("tt_sdl_" + std::to_string(::getpid()) + "_full.png")).string();
+    engine::Log::instance().clear();
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(rig.fe->screenshot(rig.world(), full));
+    const int failed = rig.fe->finishPictures();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failed, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().find(std::filesystem::path(full).stem().string()), std::string::npos)
+            << entry.path();
+    ASSERT_FALSE(engine::Log::instance().entries().empty());
+    EXPECT_NE(engine::Log::instance().entries().back().text.find("cannot write the screenshot"), std::string::npos);
+    EXPECT_EQ(rig.fe->finishPictures(), 0);  // told once
+}
+
+TEST(SdlFrontEndTest, AFrameInWhichNothingMovedIsNotDrawnAgain) {
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    for (int f = 0; f < 10; ++f) rig.frame();  // the fixture holds still
+    sdl::VideoState v = sdl::videoState(*rig.fe);
+    EXPECT_LE(v.framesDrawn, 2u);
+    EXPECT_GE(v.framesUnchanged, 8u);
+    // Anything that moves, changes colour or frame, or a burst, is drawn.
+    const struct {
+        const char* what;
+        std::function<void(Rig&)> change;
+    } changes[] = {
+        {"a move",
+         [](Rig& r) {
+             r.game.object("red").setLocalPosition({-5.5f, 3.5f, 0});
+         }},
+        {"a tint", [](Rig& r) { r.game.object("faded").component<engine::SpriteRenderer>().color.a = 0.8f; }},
+        {"a toolkit frame", [](Rig& r) { r.game.object("framed").component<toolkit::Sprite>().setFrame("plain"); }},
+        {"an object hidden", [](Rig& r) { r.game.object("turned").setActive(false); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const auto before = sdl::videoState(*rig.fe).framesDrawn;
+        c.change(rig);
+        rig.frame();
+        EXPECT_EQ(sdl::videoState(*rig.fe).framesDrawn, before + 1);
+        rig.frame();
+        EXPECT_EQ(sdl::videoState(*rig.fe).framesDrawn, before + 1);
+    }
+    // The picture of a frame that was not drawn is still the right one.
+    const engine::Vector2 red = rig.pixel(-5.5f, 3.5f);
+    const Picture pic(rig.shot("unchanged"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(near(pic.at(red.x, red.y), kRed));
+    // A burst is drawn on every frame while it lives.
+    const auto before = sdl::videoState(*rig.fe).framesDrawn;
+    rig.world().pressBack();  // the fixture's back binding plays the speaker's burst
+    for (int f = 0; f < 5; ++f) rig.frame();
+    EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, before + 4);
 }
 
 }  // namespace
