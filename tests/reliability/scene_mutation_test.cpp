@@ -2,6 +2,7 @@
 // must load or be refused with a LoadError that names the file and a JSON path; nothing may
 // crash, hang or throw anything else.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@
 #include <optional>
 #include <random>
 
+#include "app/front_end_factory.h"
 #include "app/monkey.h"
 #include "app/session.h"
 #include "game/register_components.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/front_end.h"
 #include "platform/engine/probe.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene.h"
@@ -463,4 +466,76 @@ TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
     std::cout << "[ mutants  ] " << played
               << " accepted mutants of the shipped scenes played for 120 frames of random input\n";
     EXPECT_GT(played, 0);
+}
+
+// The same accepted mutants drawn through the recording front end, and mutants that blow one
+// sprite up a hundredfold (a scale no test wrote, but a valid scene): drawing one must stay
+// within the front end's budgets, not rasterise a sprite at its full drawn size.
+TEST(SceneMutation, AcceptedAndHugeMutantsOfTheShippedScenesDraw) {
+    engine::Log::instance().setEcho(false);
+    double seconds = 0;
+    const auto& results = mutationResults(seconds);
+    const fs::path root = fs::temp_directory_path() / ("tt-drawn-mutants-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+    fs::create_directories(root / "pictures");
+    const json build = json::parse(readFile(root / "scenes/build.json"));
+    const auto perScene = static_cast<std::size_t>(40 * envScale());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    int drawn = 0;
+    for (const FileResult& r : results) {
+        if (!r.shipped || r.accepted.empty()) continue;
+        const fs::path file = root / "scenes" / build[r.buildIndex].get<std::string>();
+        const std::string original = readFile(file);
+        std::vector<std::string> mutants;
+        const std::size_t stride = std::max<std::size_t>(1, r.accepted.size() / std::max<std::size_t>(1, perScene));
+        for (std::size_t i = 0; i < r.accepted.size(); i += stride) mutants.push_back(r.accepted[i]);
+        // Each top-level object in turn a hundred times its size.
+        const json scene = json::parse(original);
+        for (std::size_t k = 0; k < scene["objects"].size(); ++k) {
+            json huge = scene;
+            huge["objects"][k]["scale"] = {100, 100, 1};
+            mutants.push_back(huge.dump());
+        }
+        for (std::size_t i = 0; i < mutants.size(); ++i) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << mutants[i];
+            app::SessionOptions o;
+            o.assetRoot = root.string();
+            o.prefsFile = ":memory:";
+            try {
+                app::Session session(o);
+                session.start(static_cast<int>(r.buildIndex));
+                auto frontEnd = app::makeFrontEnd({320, 180, false, true, root.string()}, session.assets());
+                ASSERT_TRUE(frontEnd);
+                session.setFrontEnd(frontEnd.get());
+                app::Monkey monkey(i);
+                for (int f = 0; f < 30; ++f) {
+                    try {
+                        monkey.beforeFrame(session);
+                    } catch (const engine::LookupError&) {
+                        // The monkey aims through the scene's camera, which a mutant may lack.
+                    }
+                    session.step();
+                    session.present();
+                }
+                const std::string picture = (root / "pictures" / (r.name + "-" + std::to_string(i) + ".png")).string();
+                EXPECT_TRUE(frontEnd->screenshot(session.world(), picture)) << r.name << ", drawn mutant " << i;
+                EXPECT_EQ(frontEnd->finishPictures(), 0) << r.name << ", drawn mutant " << i;
+                session.setFrontEnd(nullptr);
+                ++drawn;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << r.name << ", drawn mutant " << i << ": " << e.what();
+            }
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    }
+    fs::remove_all(root);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::cout << "[ mutants  ] " << drawn << " mutants of the shipped scenes drawn for 30 frames, peak resident "
+              << after.ru_maxrss / 1024 << " MiB\n";
+    EXPECT_GT(drawn, 0);
+    // One sprite rasterised at a hundred times its size would be gigabytes.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024L * 1024) << "KiB more at the peak";
 }
