@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine/errors.h"
+#include "platform/engine/text.h"
 
 namespace engine {
 
@@ -26,15 +27,14 @@ double number(std::string_view file, int line, std::string_view key, const std::
     double out = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
     if (ec != std::errc{} || ptr != value.data() + value.size() || !std::isfinite(out) || out < 0 || out > 100000)
-        fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 100000, got \"" + value + "\"");
+        fail(file, line, engine::quoted(key) + " needs a number from 0 to 100000, got " + engine::quoted(value));
     return out;
 }
 
 /// 0..1 values: a swell's depth, a tune's legato.
 double fraction(std::string_view file, int line, std::string_view key, const std::string& value) {
     const double v = number(file, line, key, value);
-    if (v > 1)
-        fail(file, line, std::string(1, '"').append(key) + "\" needs a number from 0 to 1, got \"" + value + "\"");
+    if (v > 1) fail(file, line, engine::quoted(key) + " needs a number from 0 to 1, got " + engine::quoted(value));
     return v;
 }
 
@@ -43,11 +43,11 @@ double noteFrequency(std::string_view file, int line, std::string_view word) {
     static constexpr int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
     std::size_t i = 0;
     const char letter = i < word.size() ? word[i++] : '\0';
-    if (letter < 'A' || letter > 'G') fail(file, line, "unknown note \"" + std::string(word) + "\"");
+    if (letter < 'A' || letter > 'G') fail(file, line, "unknown note " + engine::quoted(word));
     int semitone = kSemitones[letter - 'A'];
     if (i < word.size() && (word[i] == '#' || word[i] == 'b')) semitone += word[i++] == '#' ? 1 : -1;
     if (i + 1 != word.size() || word[i] < '0' || word[i] > '8')
-        fail(file, line, "a note needs an octave from 0 to 8, got \"" + std::string(word) + "\"");
+        fail(file, line, "a note needs an octave from 0 to 8, got " + engine::quoted(word));
     const int midi = 12 * (word[i] - '0' + 1) + semitone;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
@@ -110,7 +110,8 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
         else if (head == "rest")
             voice.kind = SoundVoice::Kind::Rest;
         else
-            fail(file, lineNo, "unknown voice \"" + head + "\" (tone, sweep, noise, bubbles, notes, rest, gain, loop)");
+            fail(file, lineNo,
+                 "unknown voice " + engine::quoted(head) + " (tone, sweep, noise, bubbles, notes, rest, gain, loop)");
 
         bool hasAt = false, hasDur = false, hasColon = false;
         double beat = 0, legato = 0.9;
@@ -121,7 +122,7 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
                 break;
             }
             const auto eq = pair.find('=');
-            if (eq == std::string::npos) fail(file, lineNo, "expected key=value, got \"" + pair + "\"");
+            if (eq == std::string::npos) fail(file, lineNo, "expected key=value, got " + engine::quoted(pair));
             const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
             if (key == "wave") {
                 if (value == "sine")
@@ -133,7 +134,7 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
                 else if (value == "saw")
                     voice.wave = SoundVoice::Wave::Saw;
                 else
-                    fail(file, lineNo, "unknown wave \"" + value + "\"");
+                    fail(file, lineNo, "unknown wave " + engine::quoted(value));
                 continue;
             }
             if (key == "depth") {
@@ -172,7 +173,7 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
             else if (key == "beat" && tune)
                 beat = v;
             else
-                fail(file, lineNo, "unknown key \"" + key + "\"");
+                fail(file, lineNo, "unknown key " + engine::quoted(key));
         }
         if (!hasAt) voice.start = cursor;
         if (tune) {

@@ -106,6 +106,8 @@ TEST(SoundDescTest, DescriptionsTooBigToSynthesiseQuicklyAreRefusedWithTheReason
         {"a note with no octave", "notes beat=0.2 : C", "octave"},
         {"a tune with no beat", "notes : C4", "beat=SECONDS"},
         {"a depth above one", "noise dur=1 wobble=3 depth=2", "from 0 to 1"},
+        // A bad word is quoted cut short, not whole (a description may hold 64 KiB).
+        {"a long unknown word", "tone dur=1 wave=" + std::string(60000, 'x'), "(60000 bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,6 +117,7 @@ TEST(SoundDescTest, DescriptionsTooBigToSynthesiseQuicklyAreRefusedWithTheReason
         } catch (const engine::LoadError& e) {
             EXPECT_NE(std::string(e.what()).find("big.sound:"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 200u);
         }
     }
 }
