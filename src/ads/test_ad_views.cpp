@@ -26,30 +26,6 @@ public:
     std::string_view typeName() const override { return kTypeName; }
 };
 
-engine::GameObject& addSprite(engine::GameObject& parent, std::string name, const char* sprite, engine::Vector2 size,
-                              engine::Vector3 at, int order, engine::Color color = {1, 1, 1, 1}) {
-    engine::GameObject& o = parent.createChild(std::move(name));
-    o.setLocalPosition(at);
-    auto& r = o.addComponent<engine::SpriteRenderer>();
-    r.sprite = sprite;
-    r.size = size;
-    r.color = color;
-    r.sortingOrder = order;
-    return o;
-}
-
-void addText(engine::GameObject& parent, std::string name, std::string text, float fontSize, engine::Vector3 at,
-             engine::Vector2 size, int order, engine::Color color) {
-    engine::GameObject& o = parent.createChild(std::move(name));
-    o.setLocalPosition(at);
-    auto& t = o.addComponent<toolkit::TextMesh>();
-    t.text = std::move(text);
-    t.fontSize = fontSize;
-    t.size = size;
-    t.color = color;
-    t.sortingOrder = order;
-}
-
 }  // namespace
 
 void TestAdViews::openCard(const std::string& label, std::function<void()> close) {
@@ -60,17 +36,18 @@ void TestAdViews::openCard(const std::string& label, std::function<void()> close
     auto& modal = root.addComponent<engine::ModalLayer>();
     modal.order = kCardOrder;
     modal.onBack = close;
-    engine::GameObject& shade =
-        addSprite(root, "TestAdCardShade", "sprites/ads/shade.svg", {20, 12}, {}, kCardOrder, {1, 1, 1, 0.6f});
+    engine::GameObject& shade = toolkit::addSpriteChild(root, "TestAdCardShade", "sprites/ads/shade.svg", {20, 12}, {},
+                                                        kCardOrder, {1, 1, 1, 0.6f});
     shade.addComponent<engine::BoxCollider2D>();
-    addSprite(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
-    addText(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
-            {0.2f, 0.2f, 0.35f, 1});
-    addText(root, "TestAdCardLabel", label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2, {0.3f, 0.3f, 0.45f, 1});
-    addText(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f}, kCardOrder + 2,
-            {0.4f, 0.4f, 0.5f, 1});
-    engine::GameObject& closeControl =
-        addSprite(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1}, {5.2f, 2.8f, 0}, kCardOrder + 3);
+    toolkit::addSpriteChild(root, "TestAdCardPanel", "sprites/ads/card.svg", {12, 7.2f}, {}, kCardOrder + 1);
+    toolkit::addTextChild(root, "TestAdCardTitle", "TEST ADVERTISEMENT", 0.7f, {0, 1.9f, 0}, {10, 1}, kCardOrder + 2,
+                          {0.2f, 0.2f, 0.35f, 1});
+    toolkit::addTextChild(root, "TestAdCardLabel", label, 0.5f, {0, 0.2f, 0}, {10, 1}, kCardOrder + 2,
+                          {0.3f, 0.3f, 0.45f, 1});
+    toolkit::addTextChild(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
+                          kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
+    engine::GameObject& closeControl = toolkit::addSpriteChild(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1},
+                                                               {5.2f, 2.8f, 0}, kCardOrder + 3);
     closeControl.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
     closeControl.addComponent<AdCloseControl>().onClose = std::move(close);
     // In a window the player closes the card once its control appears.
@@ -130,9 +107,9 @@ void TestAdViews::showBanner(bool visible) {
     if (!m_banner) {
         engine::GameObject& root = m_world.createObject("TestAdBanner");
         root.setKeepAlive(true);
-        addSprite(root, "TestAdBannerStrip", "sprites/ads/banner.svg", {8, 0.9f}, {}, kBannerOrder);
-        addText(root, "TestAdBannerLabel", "TEST AD  -  Nimbal banner", 0.4f, {0, 0, 0}, {7.5f, 0.6f}, kBannerOrder + 1,
-                {0.2f, 0.2f, 0.35f, 1});
+        toolkit::addSpriteChild(root, "TestAdBannerStrip", "sprites/ads/banner.svg", {8, 0.9f}, {}, kBannerOrder);
+        toolkit::addTextChild(root, "TestAdBannerLabel", "TEST AD  -  Nimbal banner", 0.4f, {0, 0, 0}, {7.5f, 0.6f},
+                              kBannerOrder + 1, {0.2f, 0.2f, 0.35f, 1});
         m_banner = &root;
     }
     m_banner->setActive(true);

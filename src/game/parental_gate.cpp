@@ -53,31 +53,6 @@ int pickSequence(engine::World& world) {
     return pick;
 }
 
-engine::GameObject& addSprite(engine::GameObject& parent, std::string name, const char* svg, engine::Vector2 size,
-                              engine::Vector3 at, int order, engine::Color color = {1, 1, 1, 1}) {
-    engine::GameObject& o = parent.createChild(std::move(name));
-    o.setLocalPosition(at);
-    auto& r = o.addComponent<engine::SpriteRenderer>();
-    r.sprite = svg;
-    r.size = size;
-    r.color = color;
-    r.sortingOrder = order;
-    return o;
-}
-
-toolkit::TextMesh& addText(engine::GameObject& parent, std::string name, std::string text, float fontSize,
-                           engine::Vector3 at, engine::Vector2 size, int order) {
-    engine::GameObject& o = parent.createChild(std::move(name));
-    o.setLocalPosition(at);
-    auto& t = o.addComponent<toolkit::TextMesh>();
-    t.text = std::move(text);
-    t.fontSize = fontSize;
-    t.size = size;
-    t.color = kInk;
-    t.sortingOrder = order;
-    return t;
-}
-
 void addButton(engine::GameObject& o, engine::GameObject& gate, const char* method, std::optional<int> arg,
                engine::Vector2 touch) {
     o.addComponent<engine::BoxCollider2D>().size = touch;
@@ -145,14 +120,17 @@ void ParentalGate::build() {
     modal.order = kOrder;
     modal.onBack = [this] { GateClose(); };
 
-    engine::GameObject& shade =
-        addSprite(root, "ParentalGateShade", "sprites/gate/shade.svg", cover, {}, kOrder, {1, 1, 1, 0.55f});
+    engine::GameObject& shade = toolkit::addSpriteChild(root, "ParentalGateShade", "sprites/gate/shade.svg", cover, {},
+                                                        kOrder, {1, 1, 1, 0.55f});
     shade.addComponent<engine::BoxCollider2D>().size = cover;
-    addSprite(root, "ParentalGatePanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
-    addText(root, "ParentalGateTitle", "Ask a grown-up", 0.55f, {0, 3.2f, 0}, {8, 0.9f}, kOrder + 3);
-    addText(root, "ParentalGateQuestion", m_question, 0.5f, {0, 1.85f, 0}, {10, 0.8f}, kOrder + 3);
-    addSprite(root, "ParentalGateAnswerBox", "sprites/gate/answer.svg", {2.6f, 1.05f}, {0, 0.72f, 0}, kOrder + 2);
-    m_answerText = &addText(root, "ParentalGateAnswer", "", 0.55f, {0, 0.72f, 0}, {2.4f, 0.9f}, kOrder + 3);
+    toolkit::addSpriteChild(root, "ParentalGatePanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
+    toolkit::addTextChild(root, "ParentalGateTitle", "Ask a grown-up", 0.55f, {0, 3.2f, 0}, {8, 0.9f}, kOrder + 3,
+                          kInk);
+    toolkit::addTextChild(root, "ParentalGateQuestion", m_question, 0.5f, {0, 1.85f, 0}, {10, 0.8f}, kOrder + 3, kInk);
+    toolkit::addSpriteChild(root, "ParentalGateAnswerBox", "sprites/gate/answer.svg", {2.6f, 1.05f}, {0, 0.72f, 0},
+                            kOrder + 2);
+    m_answerText =
+        &toolkit::addTextChild(root, "ParentalGateAnswer", "", 0.55f, {0, 0.72f, 0}, {2.4f, 0.9f}, kOrder + 3, kInk);
     showEntered();
 
     // Two rows of five large keys: 1 to 5, then 6 to 9 and 0.
@@ -162,12 +140,14 @@ void ParentalGate::build() {
         const float x = (static_cast<float>(i % 5) - 2) * kPitch;
         const float y = i < 5 ? -0.85f : -2.6f;
         const std::string name = "GateKey" + std::to_string(digit);
-        engine::GameObject& key = addSprite(root, name, "sprites/gate/key.svg", {kKey, kKey}, {x, y, 0}, kOrder + 2);
+        engine::GameObject& key =
+            toolkit::addSpriteChild(root, name, "sprites/gate/key.svg", {kKey, kKey}, {x, y, 0}, kOrder + 2);
         addButton(key, root, "GateKey", digit, {kKey, kKey});
-        addText(key, name + "Label", std::to_string(digit), 0.75f, {0, 0.04f, 0}, {1.2f, 1.1f}, kOrder + 3);
+        toolkit::addTextChild(key, name + "Label", std::to_string(digit), 0.75f, {0, 0.04f, 0}, {1.2f, 1.1f},
+                              kOrder + 3, kInk);
     }
-    engine::GameObject& close =
-        addSprite(root, "GateClose", "sprites/gate/close.svg", {0.95f, 0.95f}, {4.75f, 3.2f, 0}, kOrder + 3);
+    engine::GameObject& close = toolkit::addSpriteChild(root, "GateClose", "sprites/gate/close.svg", {0.95f, 0.95f},
+                                                        {4.75f, 3.2f, 0}, kOrder + 3);
     addButton(close, root, "GateClose", std::nullopt, {1.4f, 1.4f});
 }
 

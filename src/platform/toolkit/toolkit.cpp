@@ -46,6 +46,31 @@ void Button::onPointerUp() {
     w.sendMessage(target.get(), method, hasArg ? std::optional<int>(arg) : std::nullopt);
 }
 
+engine::GameObject& addSpriteChild(engine::GameObject& parent, std::string name, std::string sprite,
+                                   engine::Vector2 size, engine::Vector3 at, int order, engine::Color color) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& r = o.addComponent<engine::SpriteRenderer>();
+    r.sprite = std::move(sprite);
+    r.size = size;
+    r.color = color;
+    r.sortingOrder = order;
+    return o;
+}
+
+TextMesh& addTextChild(engine::GameObject& parent, std::string name, std::string text, float fontSize,
+                       engine::Vector3 at, engine::Vector2 size, int order, engine::Color color) {
+    engine::GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition(at);
+    auto& t = o.addComponent<TextMesh>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.size = size;
+    t.color = color;
+    t.sortingOrder = order;
+    return t;
+}
+
 void registerToolkitComponents(engine::ComponentRegistry& r) {
     r.add<Sprite>()
         .field("frames", &Sprite::frames, FieldCheck::Asset)

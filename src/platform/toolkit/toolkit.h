@@ -57,6 +57,15 @@ private:
     engine::Vector3 m_restScale{1, 1, 1};
 };
 
+// Building views in code (the test advertisements, the parental gate):
+/// A child of `parent` at local `at` that draws the SVG `sprite` at `size`.
+engine::GameObject& addSpriteChild(engine::GameObject& parent, std::string name, std::string sprite,
+                                   engine::Vector2 size, engine::Vector3 at, int order,
+                                   engine::Color color = {1, 1, 1, 1});
+/// A child of `parent` at local `at` with a text mesh.
+TextMesh& addTextChild(engine::GameObject& parent, std::string name, std::string text, float fontSize,
+                       engine::Vector3 at, engine::Vector2 size, int order, engine::Color color);
+
 /// Registers the toolkit's components.
 void registerToolkitComponents(engine::ComponentRegistry& registry);
 
