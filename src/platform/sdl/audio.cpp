@@ -66,22 +66,29 @@ AudioPlayer::~AudioPlayer() {
 
 void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
     auto& player = *static_cast<AudioPlayer*>(self);
-    SDL_memset(stream, 0, static_cast<std::size_t>(bytes));  // silence in signed 16-bit
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
     const std::size_t wanted = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
-    for (Voice& v : player.m_voices) {
-        std::size_t done = 0;
-        while (v.clip && done < wanted) {
-            const std::size_t n = std::min(wanted - done, v.clip->size() - v.at);
-            SDL_MixAudioFormat(stream + done * sizeof(std::int16_t),
-                               reinterpret_cast<const Uint8*>(v.clip->data() + v.at), AUDIO_S16SYS,
-                               static_cast<Uint32>(n * sizeof(std::int16_t)), v.volume);
-            done += n;
-            v.at += n;
-            if (v.at == v.clip->size()) {
-                v.at = 0;
-                if (!v.loop) v.clip = nullptr;
+    std::array<std::int32_t, kMixChunk>& sum = player.m_mixSum;
+    for (std::size_t base = 0; base < wanted; base += kMixChunk) {
+        const std::size_t n = std::min(kMixChunk, wanted - base);
+        std::fill_n(sum.begin(), n, 0);
+        for (Voice& v : player.m_voices) {
+            std::size_t done = 0;
+            while (v.clip && done < n) {
+                const std::size_t take = std::min(n - done, v.clip->size() - v.at);
+                const std::int16_t* from = v.clip->data() + v.at;
+                for (std::size_t i = 0; i < take; ++i) sum[done + i] += from[i] * v.volume;
+                done += take;
+                v.at += take;
+                if (v.at == v.clip->size()) {
+                    v.at = 0;
+                    if (!v.loop) v.clip = nullptr;
+                }
             }
         }
+        // The voices' sum goes through the limiter, so music and effects together never
+        // clip: what would pass the ceiling is rounded off softly instead of cut.
+        for (std::size_t i = 0; i < n; ++i) out[base + i] = limitSample(sum[i] / SDL_MIX_MAXVOLUME);
     }
 }
 

@@ -21,7 +21,8 @@ namespace sdl {
 
 /// Plays audio sources' clips on SDL's audio device. Clips are synthesised from their text
 /// descriptions on first use and kept; the device's callback adds the sounding voices
-/// together with SDL_MixAudioFormat. A looping source (the music) plays on a voice of its
+/// together, each at its volume, and passes the sum through a soft limiter (`limitSample`),
+/// so effects over the music never clip. A looping source (the music) plays on a voice of its
 /// own, so a burst of effects never cuts the music off; when every effect voice is busy
 /// the oldest effect gives way to the newest.
 ///
@@ -38,6 +39,7 @@ public:
     static constexpr int kVoices = 16;
     static constexpr double kInlineVoiceSeconds = 4;
     static constexpr double kLateEffectSeconds = 0.25;
+    static constexpr std::size_t kMixChunk = 1024;  ///< samples summed at a time
 
     /// Opens the audio device; without one (or with `enabled` false) everything is silent.
     AudioPlayer(const engine::Assets& assets, bool enabled);
@@ -100,8 +102,9 @@ private:
     std::atomic<bool> m_closing{false};  ///< tells synthesis threads to give up
     std::map<std::string, std::shared_future<Clip>> m_clips;
     std::vector<Pending> m_pending;
-    std::vector<Music> m_music;           ///< looping sources, newest last
-    std::array<Voice, kVoices> m_voices;  ///< [0] is the music's; guarded by the device's lock
+    std::vector<Music> m_music;                      ///< looping sources, newest last
+    std::array<Voice, kVoices> m_voices;             ///< [0] is the music's; guarded by the device's lock
+    std::array<std::int32_t, kMixChunk> m_mixSum{};  ///< the device thread's scratch
 };
 
 }  // namespace sdl

@@ -158,4 +158,13 @@ std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate, co
     return out;
 }
 
+std::int16_t limitSample(std::int32_t sum) {
+    const std::int32_t size = sum < 0 ? -sum : sum;
+    if (size <= kLimiterKnee) return static_cast<std::int16_t>(sum);
+    const double room = kSynthCeiling - kLimiterKnee;
+    const double bent = kLimiterKnee + room * std::tanh((size - kLimiterKnee) / room);
+    const auto out = static_cast<std::int16_t>(std::min<long>(std::lround(bent), kSynthCeiling - 1));
+    return sum < 0 ? static_cast<std::int16_t>(-out) : out;
+}
+
 }  // namespace sdl

@@ -27,4 +27,12 @@ inline constexpr std::int16_t kSynthCeiling = 29000;
 std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate,
                                      const std::atomic<bool>* cancel = nullptr);
 
+/// Where the mix limiter starts to round off: a sum of voices below it passes unchanged.
+inline constexpr std::int32_t kLimiterKnee = 22000;
+
+/// One sample of a sum of voices, made to fit: unchanged up to the knee, then bent smoothly
+/// (a tanh curve with the same slope at the knee) so it approaches kSynthCeiling and never
+/// reaches it. Symmetric about zero.
+std::int16_t limitSample(std::int32_t sum);
+
 }  // namespace sdl

@@ -165,3 +165,22 @@ TEST(SynthTest, BubblesAreShortBlipsWithSilenceBetweenAndAlwaysTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MixLimiterTest, QuietSumsPassAsTheyAreAndLoudOnesBendUnderTheCeiling) {
+    for (std::int32_t s : {0, 1, -1, 12000, -12000, sdl::kLimiterKnee, -sdl::kLimiterKnee})
+        EXPECT_EQ(sdl::limitSample(s), s);
+    // Music and effects at full scale together: far past the ceiling, yet under it, and a
+    // louder sum never comes out quieter.
+    int previous = sdl::kLimiterKnee;
+    for (std::int32_t s = sdl::kLimiterKnee + 1; s < 16 * 32767; s += 997) {
+        const int out = sdl::limitSample(s);
+        EXPECT_LT(out, sdl::kSynthCeiling);
+        EXPECT_GE(out, previous);
+        EXPECT_EQ(sdl::limitSample(-s), -out);
+        previous = out;
+    }
+}
+
+}  // namespace
