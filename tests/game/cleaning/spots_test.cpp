@@ -205,3 +205,26 @@ TEST(SpotsTest, TheAllClearTestLooksAtTheSpotsInItsOwnOrder) {
         setAlpha(g, order[i], 0);
     }
 }
+
+// The sponge rubs on the left stage's board and, once put aside at the right edge of the
+// screen, lies beneath the later stages' boards instead of over them.
+TEST(SpotsTest, TheSpongeDrawsOverTheWashBoardAndBeneathTheLaterBoards) {
+    HeadlessGame g{kCleaningScene};
+    g.stepFrames(1);
+    const int sponge = order(g, "dust");
+    for (const char* panel : {"Left1_Part", "Center1_Part", "Right_Part"}) {
+        SCOPED_TRACE(panel);
+        const engine::GameObject& p = g.object(panel);
+        ASSERT_GT(p.childCount(), 0u);
+        for (std::size_t i = 0; i < p.childCount(); ++i) {
+            const engine::GameObject& c = p.child(i);
+            const auto* r = c.findComponent<engine::Renderer>();
+            if (!r) continue;
+            if (std::string_view(panel) == "Left1_Part") {
+                EXPECT_LT(r->sortingOrder, sponge) << c.name();
+            } else {
+                EXPECT_GT(r->sortingOrder, sponge) << c.name();
+            }
+        }
+    }
+}
