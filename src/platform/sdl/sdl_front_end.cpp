@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
@@ -53,6 +54,9 @@ constexpr std::int64_t kSteadyFrames = 6;
 /// A sprite drawn larger than this many pixels on a side is not drawn (a mistaken scale):
 /// even cut into tiles its geometry is past what the rasteriser's floats can place.
 constexpr float kMaxDrawnSide = 1 << 20;
+/// The window's icon, and the side it is rasterised at (the system scales it from there).
+constexpr const char* kIconSprite = "sprites/common/icon.svg";
+constexpr int kIconSide = 128;
 
 /// Whether SDL's video driver puts a window in front of someone. With no display SDL falls back
 /// to its offscreen driver: an invisible game that runs for ever on software GL. That driver
@@ -117,6 +121,8 @@ private:
     std::uint64_t sceneSignature(const engine::World& world) const;
     void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     void drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen);
+    /// Puts the game's icon on the window; logs a warning when the icon cannot be drawn.
+    void setWindowIcon(const engine::Assets& assets);
     void copy(SDL_Texture* t, const Placement& p, const engine::Color& c, const Vector2& screen);
     void fill(SDL_Color flat, const Placement& p, const engine::Color& c, const Vector2& screen);
     /// A part of a sprite's exact-size rasterisation and where its top left lands on screen.
@@ -172,6 +178,20 @@ private:
     bool m_forceDraw = false;             ///< the window needs its picture again (shown, resized)
 };
 
+void SdlFrontEnd::setWindowIcon(const engine::Assets& assets) {
+    // The title bar and the task bar show the game's own icon, drawn from its art.
+    std::string why;
+    const auto bytes = assets.read(kIconSprite, engine::FileKind::Sprite, why);
+    SDL_Surface* icon = bytes ? rasteriseSvg(*bytes, kIconSide, kIconSide) : nullptr;
+    if (!icon) {
+        engine::log::warning(std::string("VIDEO: [") + kIconSprite +
+                             "] no window icon: " + (bytes ? std::string("cannot rasterise") : why));
+        return;
+    }
+    SDL_SetWindowIcon(m_window, icon);
+    SDL_FreeSurface(icon);
+}
+
 SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_offscreen(o.offscreen) {
     // One input path: the mouse becomes a finger, and fingers never turn into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -225,6 +245,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
         engine::log::error(std::string("VIDEO: [window] cannot open: ") + SDL_GetError());
         return;
     }
+    if (!m_offscreen) setWindowIcon(assets);
     if (!m_offscreen)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -813,14 +834,25 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
 void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector2& camera, const Vector2& screen) {
     SDL_Texture* tex = m_textures->shape(b.style.shape);
     const bool turns = b.style.shape == "star" || b.style.shape == "square";
+    // Stars (the bursts of a fitted part or a seated cap) carry a rim of the art's outline
+    // ink: the colour shows on a dark ground, the rim on a light one or on one of the
+    // star's own colour.
+    const bool rimmed = b.style.shape == "star";
+    constexpr engine::Color kInk{0x4a / 255.0f, 0x2d / 255.0f, 0x5c / 255.0f, 1};
+    constexpr float kRim = 1.4f;
     for (const Particle& p : b.particles) {
         const float side = std::max(b.sizeAt(p), 0.0f) * view.pixelsPerUnit;
         Placement at;
         at.centre = {screen.x / 2 + (p.position.x - camera.x) * view.pixelsPerUnit,
                      screen.y / 2 - (p.position.y - camera.y) * view.pixelsPerUnit};
-        at.width = at.height = side;
         at.angle = turns ? -p.angle : 0;
-        copy(tex, at, b.colorAt(p), screen);
+        const engine::Color colour = b.colorAt(p);
+        if (rimmed) {
+            at.width = at.height = side * kRim;
+            copy(tex, at, {kInk.r, kInk.g, kInk.b, colour.a}, screen);
+        }
+        at.width = at.height = side;
+        copy(tex, at, colour, screen);
     }
 }
 
