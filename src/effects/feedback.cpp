@@ -23,13 +23,14 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 void TouchFeedback::Update() {
     stepBounces();
     const engine::World::PressRecord& press = world().lastPress();
-    if (press.frame != world().frame() || world().topModal()) return;
+    if (press.frame != world().frame()) return;
     if (press.hit) {
+        // A button on a modal layer (a star of the rating dialog) pops as any other.
         if (const auto* button = press.hit->findComponent<toolkit::Button>(); button && button->enabled)
             play(pressSound);
         return;
     }
-    if (press.hasWorld) react(press.world);
+    if (press.hasWorld && !world().topModal()) react(press.world);
 }
 
 void TouchFeedback::react(const engine::Vector2& at) {

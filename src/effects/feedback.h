@@ -21,8 +21,8 @@ namespace game {
 ///   does both). The topmost decoration under the press reacts; a game object on top of it
 ///   always has the press first, because then something took it.
 ///
-/// Nothing reacts while a modal layer is up. A bounce starts from the scale the object had
-/// and ends on it exactly; a new press on a bouncing object starts it again from that scale.
+/// No decoration reacts while a modal layer is up; the buttons on the layer pop as any other. A bounce starts from the
+/// scale the object had and ends on it exactly; a new press on a bouncing object starts it again from that scale.
 class TouchFeedback final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "TouchFeedback";

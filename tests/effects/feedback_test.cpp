@@ -56,13 +56,15 @@ TEST_F(FeedbackTest, ABounceSquashesAndComesBackToItsOwnScaleExactly) {
     EXPECT_EQ(g.object("on").localScale(), Vector3(1, 1, 1));  // the button's own squash is undone on release
 }
 
-TEST_F(FeedbackTest, NothingAnswersWhileAModalLayerIsUp) {
+TEST_F(FeedbackTest, UnderAModalLayerOnlyItsButtonsAnswer) {
     g.object("notice").setActive(true);
     g.stepFrames(1);
     tapAt(0, 1.5f);
     tapAt(1, -3.5f);
     EXPECT_EQ(plays("boingSound"), 0);
     EXPECT_EQ(plays("honkSound"), 0);
+    tapAt(6, 3);
+    EXPECT_EQ(plays("pressSound"), 1);
 }
 
 }  // namespace
