@@ -399,6 +399,36 @@ const std::vector<FileResult>& mutationResults(double& seconds) {
     return s_results;
 }
 
+/// A fresh copy of the shipped assets under the temporary folder, named `tag` and this process.
+fs::path copyOfTheAssets(const std::string& tag) {
+    const fs::path root = fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+    return root;
+}
+
+/// About `n` indices spread evenly over `size` items, from the first one.
+std::vector<std::size_t> spreadIndices(std::size_t size, std::size_t n) {
+    const std::size_t stride = std::max<std::size_t>(1, size / std::max<std::size_t>(1, n));
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < size; i += stride) out.push_back(i);
+    return out;
+}
+
+/// `frames` frames of random taps and drags (seeded with `seed`), drawn when `draw`.
+void playRandomly(app::Session& session, std::uint64_t seed, int frames, bool draw) {
+    app::Monkey monkey(seed);
+    for (int f = 0; f < frames; ++f) {
+        try {
+            monkey.beforeFrame(session);
+        } catch (const engine::LookupError&) {
+            // The monkey aims through the scene's camera, which a mutant may lack.
+        }
+        session.step();
+        if (draw) session.present();
+    }
+}
+
 }  // namespace
 
 TEST(SceneMutation, EveryMutantLoadsOrIsRefusedWithTheFileAndAJsonPath) {
@@ -427,9 +457,7 @@ TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
     engine::Log::instance().setEcho(false);
     double seconds = 0;
     const auto& results = mutationResults(seconds);
-    const fs::path root = fs::temp_directory_path() / ("tt-mutant-assets-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+    const fs::path root = copyOfTheAssets("tt-mutant-assets");
     const json build = json::parse(readFile(root / "scenes/build.json"));
     const auto perScene = static_cast<std::size_t>(100 * envScale());
     int played = 0;
@@ -437,8 +465,7 @@ TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
         if (!r.shipped || r.accepted.empty()) continue;
         const fs::path file = root / "scenes" / build[r.buildIndex].get<std::string>();
         const std::string original = readFile(file);
-        const std::size_t stride = std::max<std::size_t>(1, r.accepted.size() / std::max<std::size_t>(1, perScene));
-        for (std::size_t i = 0; i < r.accepted.size(); i += stride) {
+        for (const std::size_t i : spreadIndices(r.accepted.size(), perScene)) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << r.accepted[i];
             app::SessionOptions o;
             o.assetRoot = root.string();
@@ -446,15 +473,7 @@ TEST(SceneMutation, AcceptedMutantsOfTheShippedScenesPlay) {
             try {
                 app::Session session(o);
                 session.start(static_cast<int>(r.buildIndex));
-                app::Monkey monkey(i);
-                for (int f = 0; f < 120; ++f) {
-                    try {
-                        monkey.beforeFrame(session);
-                    } catch (const engine::LookupError&) {
-                        // The monkey aims through the scene's camera, which a mutant may lack.
-                    }
-                    session.step();
-                }
+                playRandomly(session, i, 120, false);
                 ++played;
             } catch (const std::exception& e) {
                 ADD_FAILURE() << r.name << ", accepted mutant " << i << ": " << e.what();
@@ -475,9 +494,7 @@ TEST(SceneMutation, AcceptedAndHugeMutantsOfTheShippedScenesDraw) {
     engine::Log::instance().setEcho(false);
     double seconds = 0;
     const auto& results = mutationResults(seconds);
-    const fs::path root = fs::temp_directory_path() / ("tt-drawn-mutants-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+    const fs::path root = copyOfTheAssets("tt-drawn-mutants");
     fs::create_directories(root / "pictures");
     const json build = json::parse(readFile(root / "scenes/build.json"));
     const auto perScene = static_cast<std::size_t>(40 * envScale());
@@ -489,8 +506,7 @@ TEST(SceneMutation, AcceptedAndHugeMutantsOfTheShippedScenesDraw) {
         const fs::path file = root / "scenes" / build[r.buildIndex].get<std::string>();
         const std::string original = readFile(file);
         std::vector<std::string> mutants;
-        const std::size_t stride = std::max<std::size_t>(1, r.accepted.size() / std::max<std::size_t>(1, perScene));
-        for (std::size_t i = 0; i < r.accepted.size(); i += stride) mutants.push_back(r.accepted[i]);
+        for (const std::size_t i : spreadIndices(r.accepted.size(), perScene)) mutants.push_back(r.accepted[i]);
         // Each top-level object in turn a hundred times its size.
         const json scene = json::parse(original);
         for (std::size_t k = 0; k < scene["objects"].size(); ++k) {
@@ -509,16 +525,7 @@ TEST(SceneMutation, AcceptedAndHugeMutantsOfTheShippedScenesDraw) {
                 auto frontEnd = app::makeFrontEnd({320, 180, false, true, root.string()}, session.assets());
                 ASSERT_TRUE(frontEnd);
                 session.setFrontEnd(frontEnd.get());
-                app::Monkey monkey(i);
-                for (int f = 0; f < 30; ++f) {
-                    try {
-                        monkey.beforeFrame(session);
-                    } catch (const engine::LookupError&) {
-                        // The monkey aims through the scene's camera, which a mutant may lack.
-                    }
-                    session.step();
-                    session.present();
-                }
+                playRandomly(session, i, 30, true);
                 const std::string picture = (root / "pictures" / (r.name + "-" + std::to_string(i) + ".png")).string();
                 EXPECT_TRUE(frontEnd->screenshot(session.world(), picture)) << r.name << ", drawn mutant " << i;
                 EXPECT_EQ(frontEnd->finishPictures(), 0) << r.name << ", drawn mutant " << i;
