@@ -1,6 +1,9 @@
 // The end of the repair: the whole truck grins, honks, confetti falls and a fanfare plays,
 // once, while the rating check runs as it does without the celebration.
 
+#include <algorithm>
+#include <climits>
+
 #include "repair_fixture.h"
 
 namespace {
@@ -8,6 +11,14 @@ namespace {
 int plays(HeadlessGame& g, const char* name) {
     if (auto* a = g.object(name).findComponent<engine::AudioSource>()) return a->plays();
     return g.object(name).component<engine::ParticleSystem>().plays();
+}
+
+/// The lowest sorting order of the renderers in `o` and below it.
+int lowestOrder(const engine::GameObject& o) {
+    int lowest = INT_MAX;
+    if (const auto* r = o.findComponent<engine::Renderer>()) lowest = r->sortingOrder;
+    for (std::size_t i = 0; i < o.childCount(); ++i) lowest = std::min(lowest, lowestOrder(o.child(i)));
+    return lowest;
 }
 
 TEST_F(RepairTest, TheWholeTruckCelebratesOnceAndTheRatingCheckRunsAsBefore) {
@@ -37,6 +48,15 @@ TEST_F(RepairTest, TheWholeTruckCelebratesOnceAndTheRatingCheckRunsAsBefore) {
     EXPECT_EQ(plays(g, "honkSound"), 1);
     EXPECT_EQ(plays(g, "fanfareSound"), 1);
     EXPECT_TRUE(g.errors().empty());
+}
+
+// The confetti is still falling when the rating dialog opens: it falls behind the dialog, not
+// over its question.
+TEST_F(RepairTest, TheConfettiFallsBehindTheRatingDialog) {
+    const int dialog = lowestOrder(g.object("RatingMenu"));
+    ASSERT_LT(dialog, INT_MAX);
+    for (const char* c : {"confetti1", "confetti2", "confetti3", "confetti4"})
+        EXPECT_LT(g.object(c).component<engine::ParticleSystem>().sortingOrder, dialog) << c;
 }
 
 }  // namespace
