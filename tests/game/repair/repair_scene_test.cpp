@@ -57,6 +57,27 @@ TEST_F(RepairTest, DialogButtonWorksOnceAndTheFirstPartArrivesAfterTwoSeconds) {
     EXPECT_LT(g.object("Dialog").position().x, -14.9f);
 }
 
+// Gone to the left, the dialog leaves no edge of itself in view, however wide the screen.
+TEST(RepairDialogTest, OnceGoneNothingOfItShowsFromFourByThreeToTwentyOneByNine) {
+    for (const auto& [w, h] : {std::pair{2048, 1536}, std::pair{1280, 720}, std::pair{2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        HeadlessGame g(game::scenes::kRepair);
+        g.world().setScreenSize(w, h);
+        g.stepSeconds(1.5);
+        g.tap("DialogButton");
+        g.stepSeconds(3);
+        const engine::Camera& cam = g.world().mainCamera();
+        const float viewLeft = cam.gameObject().position().x - cam.halfExtents(g.world().screenSize()).x;
+        const engine::GameObject& dialog = g.object("Dialog");
+        for (std::size_t i = 0; i < dialog.childCount(); ++i) {
+            const auto* r = dialog.child(i).findComponent<engine::Renderer>();
+            if (r) {
+                EXPECT_LT(r->bounds().max.x, viewLeft) << dialog.child(i).name();
+            }
+        }
+    }
+}
+
 TEST_F(RepairTest, SevenPartsAreFittedInOrderEachNextArrivingTwoSecondsLater) {
     g.stepFrames(1);
     g.tap("DialogButton");
