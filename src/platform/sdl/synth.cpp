@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/engine/sound.h"
 
@@ -76,85 +77,177 @@ struct Lcg {
     double unit() { return (next() + 1) / 2; }
 };
 
-/// Short rising blips, `rate` a second at jittered places: each starts at a pitch between
+/// One bubble of a bubbles voice: where it starts in the voice, how long it lives, its pitch
+/// and level, and (while it sounds) its phase.
+struct Bubble {
+    std::size_t first, length;
+    double f0, life, level, phase = 0;
+};
+
+/// Short rising blips, `v.rate` a second at jittered places: each starts at a pitch between
 /// `freq` and `freqEnd`, glides up by half again over its life and dies away quickly, as a
-/// bubble popping at the surface does. Smaller (higher) bubbles live shorter.
-void addBubbles(const engine::SoundVoice& v, int rate, Lcg& rng, std::vector<double>& out) {
+/// bubble popping at the surface does. Smaller (higher) bubbles live shorter. Drawn from the
+/// clip's shared noise in the order the voices come.
+std::vector<Bubble> placeBubbles(const engine::SoundVoice& v, int rate, Lcg& rng) {
     const double lo = std::min(v.freq, v.freqEnd), hi = std::max(v.freq, v.freqEnd);
     const int count = static_cast<int>(std::floor(v.duration * v.rate));
+    std::vector<Bubble> out;
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int k = 0; k < count; ++k) {
         const double at = (k + 0.8 * rng.unit()) / v.rate;
         const double f0 = lo + (hi - lo) * rng.unit();
         const double life = std::clamp(30.0 / f0, 0.02, 0.09);
         const double level = 0.55 + 0.45 * rng.unit();
-        const auto first = static_cast<std::size_t>(at * rate);
-        const auto n = static_cast<std::size_t>(life * rate);
-        double phase = 0;
-        for (std::size_t i = 0; i < n && first + i < out.size(); ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double attack = std::min(1.0, t / 0.002);
-            out[first + i] += std::sin(kTwoPi * phase) * level * attack * std::exp(-4 * t / life);
-            phase += f0 * (1 + 0.5 * t / life) / rate;
-            phase -= std::floor(phase);
-        }
+        out.push_back({static_cast<std::size_t>(at * rate), static_cast<std::size_t>(life * rate), f0, life, level});
     }
+    return out;
+}
+
+/// One voice of a clip, rendered a sample at a time so that a long clip is made in short
+/// blocks rather than in buffers of its whole length: its source (a wave, noise or bubbles),
+/// its filters, its swell and envelope and its gain, each sample computed exactly as a whole
+/// pass over the voice would.
+class VoiceSource {
+public:
+    VoiceSource(const engine::SoundVoice& v, std::size_t first, std::size_t count, int rate, Lcg noise,
+                std::vector<Bubble> bubbles)
+        : m_v(&v), m_first(first), m_count(count), m_rate(rate), m_noise(noise), m_bubbles(std::move(bubbles)) {
+        if (v.highpass > 0) m_hp.emplace(Biquad::Type::HighPass, v.highpass, rate);
+        if (v.lowpass > 0) m_lp.emplace(Biquad::Type::LowPass, v.lowpass, rate);
+    }
+    std::size_t first() const { return m_first; }
+    std::size_t end() const { return m_first + m_count; }
+
+    /// Adds samples [from, to) of the clip (within this voice, in order, continuing where the
+    /// last call ended) to `mix`, whose first element is the clip's sample `from`.
+    void addTo(double* mix, std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at, ++m_i) mix[at - from] += next();
+    }
+
+private:
+    double source() {
+        const engine::SoundVoice& v = *m_v;
+        if (v.kind == engine::SoundVoice::Kind::Bubbles) {
+            // Bubbles start in order and each adds to the ones before it.
+            while (m_nextBubble < m_bubbles.size() && m_bubbles[m_nextBubble].first <= m_i) ++m_nextBubble;
+            double s = 0;
+            for (std::size_t k = m_oldBubble; k < m_nextBubble; ++k) {
+                Bubble& b = m_bubbles[k];
+                const std::size_t i = m_i - b.first;
+                if (i >= b.length) continue;
+                const double t = static_cast<double>(i) / m_rate;
+                const double attack = std::min(1.0, t / 0.002);
+                s += std::sin(kTwoPi * b.phase) * b.level * attack * std::exp(-4 * t / b.life);
+                b.phase += b.f0 * (1 + 0.5 * t / b.life) / m_rate;
+                b.phase -= std::floor(b.phase);
+            }
+            while (m_oldBubble < m_nextBubble &&
+                   m_i + 1 >= m_bubbles[m_oldBubble].first + m_bubbles[m_oldBubble].length)
+                ++m_oldBubble;
+            return s;
+        }
+        if (v.kind == engine::SoundVoice::Kind::Noise) return m_noise.next();
+        const double s = wave(v.wave, m_phase);
+        // A sweep glides exponentially (even steps in pitch); a tone has from == to.
+        double f = v.freq;
+        if (v.freqEnd != v.freq) {
+            const double k = static_cast<double>(m_i) / m_rate / v.duration;
+            f = v.freq > 0 && v.freqEnd > 0 ? v.freq * std::pow(v.freqEnd / v.freq, k)
+                                            : v.freq + (v.freqEnd - v.freq) * k;
+        }
+        m_phase += f / m_rate;
+        m_phase -= std::floor(m_phase);
+        return s;
+    }
+
+    double next() {
+        const engine::SoundVoice& v = *m_v;
+        double s = source();
+        if (m_hp) s = (*m_hp)(s);
+        if (m_lp) s = (*m_lp)(s);
+        const double t = static_cast<double>(m_i) / m_rate;
+        // The swell starts at full level and dips by `depth` once a cycle.
+        const double swell = v.wobble > 0 ? 1 - v.depth * 0.5 * (1 - std::cos(kTwoPi * v.wobble * t)) : 1;
+        return s * v.gain * swell * envelope(v, t);
+    }
+
+    const engine::SoundVoice* m_v;
+    std::size_t m_first, m_count, m_i = 0;
+    int m_rate;
+    Lcg m_noise;
+    std::vector<Bubble> m_bubbles;
+    std::size_t m_oldBubble = 0, m_nextBubble = 0;  ///< the bubbles that may be sounding
+    std::optional<Biquad> m_hp, m_lp;
+    double m_phase = 0;
+};
+
+/// The sources of a clip's voices, in the description's order, each with its own part of
+/// the clip's shared noise.
+std::vector<VoiceSource> voiceSources(const engine::SoundDesc& desc, int rate, std::size_t total) {
+    std::vector<VoiceSource> out;
+    Lcg noise{0x12345678u};
+    for (const engine::SoundVoice& v : desc.voices) {
+        if (v.kind == engine::SoundVoice::Kind::Rest || v.duration <= 0) continue;
+        const auto first = static_cast<std::size_t>(std::llround(v.start * rate));
+        if (first >= total) continue;
+        const auto count = std::min(static_cast<std::size_t>(std::llround(v.duration * rate)), total - first);
+        std::vector<Bubble> bubbles;
+        const Lcg start = noise;
+        if (v.kind == engine::SoundVoice::Kind::Bubbles)
+            bubbles = placeBubbles(v, rate, noise);
+        else if (v.kind == engine::SoundVoice::Kind::Noise)
+            for (std::size_t i = 0; i < count; ++i) noise.next();
+        out.emplace_back(v, first, count, rate, start, std::move(bubbles));
+    }
+    return out;
+}
+
+/// Samples per block: the only buffer of doubles a clip needs.
+constexpr std::size_t kBlock = 4096;
+
+/// Renders the whole clip block by block, handing each block of mixed samples (the
+/// description's gain applied) to `take(block, from, n)`. False if cancelled.
+template <typename Take>
+bool renderBlocks(const engine::SoundDesc& desc, int rate, std::size_t total, const std::atomic<bool>* cancel,
+                  Take&& take) {
+    std::vector<VoiceSource> voices = voiceSources(desc, rate, total);
+    std::vector<double> block(std::min(kBlock, total));
+    for (std::size_t from = 0; from < total; from += kBlock) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+        const std::size_t to = std::min(total, from + kBlock);
+        std::fill(block.begin(), block.end(), 0.0);
+        for (VoiceSource& v : voices)
+            if (v.first() < to && v.end() > from)
+                v.addTo(block.data() + (std::max(from, v.first()) - from), std::max(from, v.first()),
+                        std::min(to, v.end()));
+        for (std::size_t i = 0; i < to - from; ++i) block[i] *= desc.gain;
+        take(block.data(), from, to - from);
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate, const std::atomic<bool>* cancel) {
     const auto total = static_cast<std::size_t>(std::llround(desc.duration() * rate));
-    std::vector<double> mix(total, 0.0);
-    std::vector<double> raw;
-    Lcg noise{0x12345678u};
-    for (const engine::SoundVoice& v : desc.voices) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return {};
-        if (v.kind == engine::SoundVoice::Kind::Rest || v.duration <= 0) continue;
-        const auto first = static_cast<std::size_t>(std::llround(v.start * rate));
-        if (first >= total) continue;
-        const auto count = std::min(static_cast<std::size_t>(std::llround(v.duration * rate)), total - first);
-        raw.assign(count, 0.0);
-        if (v.kind == engine::SoundVoice::Kind::Bubbles) {
-            addBubbles(v, rate, noise, raw);
-        } else if (v.kind == engine::SoundVoice::Kind::Noise) {
-            for (double& s : raw) s = noise.next();
-        } else {
-            double phase = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                raw[i] = wave(v.wave, phase);
-                // A sweep glides exponentially (even steps in pitch); a tone has from == to.
-                const double k = static_cast<double>(i) / rate / v.duration;
-                const double f = v.freq > 0 && v.freqEnd > 0 ? v.freq * std::pow(v.freqEnd / v.freq, k)
-                                                             : v.freq + (v.freqEnd - v.freq) * k;
-                phase += f / rate;
-                phase -= std::floor(phase);
-            }
-        }
-        if (v.highpass > 0) {
-            Biquad hp(Biquad::Type::HighPass, v.highpass, rate);
-            for (double& s : raw) s = hp(s);
-        }
-        if (v.lowpass > 0) {
-            Biquad lp(Biquad::Type::LowPass, v.lowpass, rate);
-            for (double& s : raw) s = lp(s);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            // The swell starts at full level and dips by `depth` once a cycle.
-            const double swell = v.wobble > 0 ? 1 - v.depth * 0.5 * (1 - std::cos(kTwoPi * v.wobble * t)) : 1;
-            mix[first + i] += raw[i] * v.gain * swell * envelope(v, t);
-        }
-    }
-    double peak = 0;
-    for (double& s : mix) {
-        s *= desc.gain;
-        peak = std::max(peak, std::abs(s));
-    }
+    // A clip is scaled to its loudest sample, known only at the end: the first pass writes
+    // the samples at full scale, which is their final value unless the voices add up past
+    // the ceiling; only then a second pass renders them again at the scale that fits.
     const double full = 32767.0;
-    const double scale = peak * full > kSynthCeiling ? kSynthCeiling / peak : full;
     std::vector<std::int16_t> out(total);
-    for (std::size_t i = 0; i < total; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix[i] * scale), -32767L, 32767L));
+    double peak = 0;
+    auto write = [&out](double scale) {
+        return [&out, scale](const double* block, std::size_t from, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                out[from + i] = static_cast<std::int16_t>(std::clamp(std::lround(block[i] * scale), -32767L, 32767L));
+        };
+    };
+    const auto firstPass = [&, put = write(full)](const double* block, std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(block[i]));
+        put(block, from, n);
+    };
+    if (!renderBlocks(desc, rate, total, cancel, firstPass)) return {};
+    if (peak * full > kSynthCeiling && !renderBlocks(desc, rate, total, cancel, write(kSynthCeiling / peak))) return {};
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -184,3 +185,26 @@ TEST(MixLimiterTest, QuietSumsPassAsTheyAreAndLoudOnesBendUnderTheCeiling) {
 }
 
 }  // namespace
+
+TEST(SynthTest, ALongClipIsTheSameWhereverItsVoicesFallInItsBlocks) {
+    // Clips are rendered in short blocks: a voice's filters, phase, noise and bubbles carry
+    // over from block to block, and the shared noise is drawn in the voices' order. Moving
+    // every voice later by a whole number of samples that is not a multiple of a block
+    // moves every sample and changes nothing else.
+    const char* voices =
+        "noise at=%s dur=0.4 lowpass=900 highpass=80 gain=0.3\n"
+        "sweep at=%s from=200 to=700 dur=0.3 wave=saw lowpass=3000 wobble=4 gain=0.3\n"
+        "bubbles at=%s dur=0.35 rate=20 from=500 to=900 gain=0.3\n"
+        "noise at=%s dur=0.2 gain=0.2\n";
+    auto clip = [&](double shift) {
+        char at[4][16], text[512];
+        const double starts[4] = {0, 0.05, 0.1, 0.3};
+        for (int i = 0; i < 4; ++i) std::snprintf(at[i], sizeof at[i], "%.6f", shift + starts[i]);
+        std::snprintf(text, sizeof text, voices, at[0], at[1], at[2], at[3]);
+        return sdl::synthesise(engine::parseSound(text, "blocks.txt"));
+    };
+    const auto early = clip(0), late = clip(1001.0 / sdl::kSynthRate);
+    ASSERT_EQ(late.size(), early.size() + 1001);
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), late.begin() + 1001));
+    EXPECT_TRUE(std::all_of(late.begin(), late.begin() + 1001, [](std::int16_t s) { return s == 0; }));
+}
