@@ -674,7 +674,13 @@ void SdlFrontEnd::fill(SDL_Color flat, const Placement& p, const engine::Color& 
                 y1 = std::min(p.centre.y + p.height / 2, screen.y + 1);
     if (x1 <= x0 || y1 <= y0) return;
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    // Blending a fully opaque colour leaves exactly that colour: without blending the software
+    // renderer fills whole rows at once instead of mixing every pixel (a backdrop covering the
+    // screen cost as much as all the sprites over it).
+    const bool opaque = to8(flat.a / 255.0f * c.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(m_renderer, &dst);
+    if (opaque) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
 const std::string* SdlFrontEnd::spriteOf(const engine::Renderer& r) {
