@@ -772,6 +772,27 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
         p.height = static_cast<float>(th) * k;
         p.width = static_cast<float>(tw) * k * (unitH > 0 ? unitW / unitH : 1);
         if (!(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return;
+        // The renderer places a scaled copy at the integer parts of its rectangle and, for a
+        // blended texture, stretches it into a temporary picture of that size on every draw.
+        // Text that holds its size and lies wholly on screen is stretched once the same way
+        // and drawn pixel for pixel: the same pixels, without the per-draw picture.
+        const SDL_FRect box{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
+        const int dw = static_cast<int>(box.w), dh = static_cast<int>(box.h);
+        if (upright(p) && !p.flipX && box.x >= 0 && box.y >= 0 && box.x + box.w <= screen.x &&
+            box.y + box.h <= screen.y && (dw != tw || dh != th) && dw > 0 && dh > 0) {
+            SizeTrack& track = m_sizes.try_emplace(&r, SizeTrack{dw, dh, m_gameFrame - kSteadyFrames, 0}).first->second;
+            if (track.w != dw || track.h != dh) track = {dw, dh, m_gameFrame, 0};
+            track.seen = m_framesDrawn;
+            if (m_gameFrame - track.since >= kSteadyFrames)
+                if (SDL_Texture* fitted = m_textures->text(text->text, points, dw, dh)) {
+                    SDL_SetTextureColorMod(fitted, to8(r.color.r), to8(r.color.g), to8(r.color.b));
+                    SDL_SetTextureAlphaMod(fitted, to8(r.color.a));
+                    countQuad(p, screen);
+                    const SDL_Rect dst{static_cast<int>(box.x), static_cast<int>(box.y), dw, dh};
+                    SDL_RenderCopy(m_renderer, fitted, nullptr, &dst);
+                    return;
+                }
+        }
         copy(tex, p, r.color, screen);
         return;
     }

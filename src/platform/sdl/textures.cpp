@@ -323,16 +323,7 @@ std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
                      static_cast<Uint8>(p >> 24)};
 }
 
-SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {
-    if (!m_font || text.empty() || pointSize < 1) return nullptr;
-    ++m_lookups;
-    const auto key = std::make_pair(text, pointSize);
-    if (auto it = m_texts.find(key); it != m_texts.end()) {
-        ++m_hits;
-        it->second.lastUsed = m_frame;
-        return it->second.texture;
-    }
-    Entry e{nullptr, m_frame, 0, false};
+SDL_Surface* TextureCache::renderText(const std::string& text, int pointSize) {
     TTF_SetFontSize(m_font, pointSize);
     // Measured first: a long text at a large size would be a picture of any size.
     std::int64_t widest = 0, lines = 0;
@@ -346,13 +337,42 @@ SDL_Texture* TextureCache::text(const std::string& text, int pointSize) {
     if (widest * lines * TTF_FontLineSkip(m_font) > m_pixelBudget) {
         engine::log::warning("FONT: [" + text.substr(0, 40) + "] at " + std::to_string(pointSize) +
                              " points is over the budget of one rasterisation: not drawn at that size");
-    } else if (SDL_Surface* s =
-                   TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-        // Wrap length 0: lines break only at '\n'.
-        e.texture = toTexture(s);
-    } else {
-        engine::log::warning("FONT: [" + text + "] cannot render: " + TTF_GetError());
+        return nullptr;
     }
+    // Wrap length 0: lines break only at '\n'.
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(m_font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0))
+        return s;
+    engine::log::warning("FONT: [" + text + "] cannot render: " + TTF_GetError());
+    return nullptr;
+}
+
+SDL_Texture* TextureCache::text(const std::string& text, int pointSize) { return this->text(text, pointSize, 0, 0); }
+
+SDL_Texture* TextureCache::text(const std::string& text, int pointSize, int width, int height) {
+    if (!m_font || text.empty() || pointSize < 1) return nullptr;
+    const bool stretched = width > 0 && height > 0;
+    if (!stretched) width = height = 0;
+    ++m_lookups;
+    const TextKey key{text, pointSize, width, height};
+    if (auto it = m_texts.find(key); it != m_texts.end()) {
+        ++m_hits;
+        it->second.lastUsed = m_frame;
+        return it->second.texture;
+    }
+    Entry e{nullptr, m_frame, 0, false};
+    SDL_Surface* s = std::int64_t(width) * height <= m_pixelBudget ? renderText(text, pointSize) : nullptr;
+    if (s && stretched && (s->w != width || s->h != height)) {
+        // What the renderer does for a blended, scaled copy: stretch into a picture of the
+        // drawn size with its linear filter, then blend that.
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+        if (to && SDL_SoftStretchLinear(s, nullptr, to, nullptr) != 0) {
+            SDL_FreeSurface(to);
+            to = nullptr;
+        }
+        SDL_FreeSurface(s);
+        s = to;
+    }
+    e.texture = toTexture(s);
     e.bytes = textureBytes(e.texture);
     Entry& stored = m_texts.emplace(key, e).first->second;
     admit(stored);

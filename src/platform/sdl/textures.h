@@ -57,6 +57,12 @@ public:
     /// `text` in the game's font at `pointSize`, white on transparent (tint it with colour
     /// mod); lines split at '\n' and centred. nullptr without a font or for empty text.
     SDL_Texture* text(const std::string& text, int pointSize);
+    /// The same text stretched to exactly `width` x `height` pixels with the software
+    /// renderer's own linear filter: drawn pixel for pixel, it gives the pixels the renderer
+    /// would make by scaling the unstretched texture into that rectangle, without making a
+    /// temporary picture of it on every draw. nullptr where `text` would be, or past the
+    /// pixel budget.
+    SDL_Texture* text(const std::string& text, int pointSize, int width, int height);
     /// A white particle shape ("circle", "star", "bubble", "square"; anything else a circle).
     SDL_Texture* shape(const std::string& name);
 
@@ -121,7 +127,10 @@ private:
     SDL_Renderer* m_renderer;
     const engine::Assets& m_assets;
     std::map<SvgKey, Entry> m_svgs;
-    std::map<std::pair<std::string, int>, Entry> m_texts;
+    using TextKey = std::tuple<std::string, int, int, int>;  ///< text, points, stretched size (0 x 0: none)
+    std::map<TextKey, Entry> m_texts;
+    /// The text's surface from the font, ARGB8888; nullptr (logged) if it cannot be made.
+    SDL_Surface* renderText(const std::string& text, int pointSize);
     std::map<std::string, SDL_Texture*> m_shapes;
     std::map<std::string, std::optional<std::uint32_t>> m_flat;  ///< per file: its one colour as 0xAARRGGBB
     std::map<std::string, std::string> m_sources;                ///< SVG bytes; "" for an unreadable file

@@ -1,6 +1,7 @@
 #include "platform/sdl/textures.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -241,6 +242,60 @@ TEST(TextureCacheTest, TilesOfAPictureHaveExactlyItsPixels) {
     // A part outside the picture, or empty, is nothing.
     EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 100, 100, {90, 0, 20, 20}));
     EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 100, 100, {0, 0, 0, 20}));
+}
+
+TEST(TextureCacheTest, TextStretchedOnceHasThePixelsOfTheRendererScalingItOnEveryDraw) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the front end draws
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    ASSERT_EQ(TTF_Init(), 0);
+    struct TtfQuit {
+        ~TtfQuit() { TTF_Quit(); }
+    } ttfQuit;
+    sdl::TextureCache cache(target.renderer, *assets);
+    ASSERT_TRUE(cache.openFont());
+    // Grown and shrunk, tinted and translucent, at fractional places and sizes (the
+    // renderer keeps the whole part of each): blended over a background that is not flat.
+    const struct {
+        const char* text;
+        int points;
+        SDL_FRect at;
+        SDL_Color tint;
+    } cases[] = {
+        {"Tidy!", 24, {3.4f, 5.8f, 97.6f, 40.3f}, {255, 255, 255, 255}},
+        {"Oh no\nbroken", 32, {10.9f, 20.2f, 70.7f, 51.5f}, {250, 180, 40, 200}},
+        {"ok", 40, {0.0f, 100.5f, 230.2f, 120.9f}, {30, 60, 90, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto draw = [&](SDL_Texture* t, bool fitted) {
+            SDL_SetRenderDrawColor(target.renderer, 40, 90, 160, 255);
+            SDL_RenderClear(target.renderer);
+            SDL_SetRenderDrawColor(target.renderer, 200, 30, 70, 120);
+            const SDL_Rect band{0, 30, 256, 60};
+            SDL_RenderFillRect(target.renderer, &band);
+            SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+            SDL_SetTextureAlphaMod(t, c.tint.a);
+            const SDL_Rect whole{static_cast<int>(c.at.x), static_cast<int>(c.at.y), static_cast<int>(c.at.w),
+                                 static_cast<int>(c.at.h)};
+            if (fitted)
+                SDL_RenderCopy(target.renderer, t, nullptr, &whole);
+            else
+                SDL_RenderCopyF(target.renderer, t, nullptr, &c.at);
+            SDL_RenderPresent(target.renderer);
+            return pixelsIn(target, {0, 0, 256, 256});
+        };
+        SDL_Texture* raster = cache.text(c.text, c.points);
+        ASSERT_TRUE(raster);
+        int w = 0, h = 0;
+        SDL_QueryTexture(raster, nullptr, nullptr, &w, &h);
+        ASSERT_NE(w, static_cast<int>(c.at.w));  // the renderer does scale it
+        const std::vector<Uint32> want = draw(raster, false);
+        SDL_Texture* fitted = cache.text(c.text, c.points, static_cast<int>(c.at.w), static_cast<int>(c.at.h));
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(draw(fitted, true), want);
+        EXPECT_EQ(cache.text(c.text, c.points, static_cast<int>(c.at.w), static_cast<int>(c.at.h)), fitted);
+    }
 }
 
 TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
