@@ -22,13 +22,6 @@ struct Outcome {
 /// A scratch folder per test, and the real binary run headless inside a shell (for limits).
 class RunnerFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tt-runner-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     /// `shell` runs before the game in the same shell (a `ulimit`); `timeout` ends a hang.
     Outcome run(const std::string& args, const std::string& shell = "") {
         const std::string cmd = "cd " + dir.string() + " && " + shell + " timeout 60 " + TT_BINARY_DIR +
@@ -37,7 +30,8 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "err.txt"), readFile(dir / "out.txt")};
     }
 
-    fs::path dir;
+    ScratchFolder scratch{"tt-runner-files"};
+    fs::path dir = scratch.path();
 };
 
 }  // namespace

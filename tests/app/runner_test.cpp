@@ -22,21 +22,21 @@ struct Result {
     std::string err;
 };
 
+/// This process's scratch folder, removed when the process ends.
+const fs::path& scratchFolder() {
+    static const ScratchFolder folder("tt-runner");
+    return folder.path();
+}
+
 /// Runs the real binary headless; stderr is captured.
 Result runGame(const std::string& args) {
-    const fs::path dir = fs::temp_directory_path() / ("tt-runner-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string errFile = (dir / "stderr.txt").string();
+    const std::string errFile = (scratchFolder() / "stderr.txt").string();
     const std::string cmd = std::string(TT_BINARY_DIR) + "/src/tidytruck " + args + " 2>" + errFile;
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
 }
 
-std::string tempPath(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tt-runner-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
-}
+std::string tempPath(const std::string& name) { return (scratchFolder() / name).string(); }
 
 const std::string kFixture = std::string(TT_SOURCE_DIR) + "/tests/fixtures/runner";
 

@@ -26,23 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tt-store-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 void spit(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
@@ -89,7 +72,7 @@ protected:
         engine::Log::instance().setEcho(false);
         engine::Log::instance().clear();
     }
-    TempDir m_dir;
+    ScratchFolder m_dir{"tt-store"};
     const std::string m_file = (m_dir.path() / "prefs.json").string();
 };
 

@@ -22,19 +22,12 @@ class StoreSync : public testing::Test {
 protected:
     void SetUp() override {
         engine::Log::instance().setEcho(false);
-        std::string tmpl = (fs::temp_directory_path() / "tt-sync-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = fs::canonical(tmpl);
         m_file = (m_dir / "prefs.json").string();
         m_tmp = m_file + ".tmp." + std::to_string(::getpid());
         services::FileStore(m_file).setInt("isRated", 0);
         engine::Log::instance().clear();
     }
-    void TearDown() override {
-        syncCalls() = {};
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void TearDown() override { syncCalls() = {}; }
     static std::size_t indexOf(const std::vector<std::string>& calls, const std::string& call) {
         for (std::size_t i = 0; i < calls.size(); ++i)
             if (calls[i] == call) return i;
@@ -46,7 +39,8 @@ protected:
         return n;
     }
 
-    fs::path m_dir;
+    ScratchFolder m_scratch{"tt-sync"};
+    fs::path m_dir = m_scratch.path();
     std::string m_file, m_tmp;
 };
 

@@ -19,15 +19,10 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tt-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void spit(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 
-    fs::path dir;
+    ScratchFolder scratch{"tt-files"};
+    fs::path dir = scratch.path();
 };
 
 }  // namespace

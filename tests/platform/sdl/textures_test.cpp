@@ -18,6 +18,7 @@
 #include "platform/engine/log.h"
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/sdl/svg_root.h"
+#include "support/files.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -54,9 +55,8 @@ TEST(SdlAssetsTest, ReadsThroughRWopsAndStaysInsideTheRoot) {
 // kind's limit is named and never read.
 TEST(SdlAssetsTest, AFolderADeviceAFifoOrAnOversizedFileIsNamedAndNotRead) {
     namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "tt-rwassets-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path root = tmpl;
+    const ScratchFolder scratch("tt-rwassets");
+    const fs::path& root = scratch.path();
     fs::create_directory(root / "folder.svg");
     fs::create_symlink("/dev/zero", root / "zero.svg");
     ASSERT_EQ(::mkfifo((root / "fifo.svg").c_str(), 0644), 0);
@@ -79,7 +79,6 @@ TEST(SdlAssetsTest, AFolderADeviceAFifoOrAnOversizedFileIsNamedAndNotRead) {
     }
     EXPECT_EQ(assets->problem("folder.svg"), "a folder, not a file");
     EXPECT_EQ(assets->problem("fifo.svg"), "a FIFO, not a file");
-    fs::remove_all(root);
 }
 
 TEST(TextureCacheTest, RasterisesExactlyTheSizeAskedAndLeaksNothingAcrossResizes) {

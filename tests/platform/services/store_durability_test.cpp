@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/services/store.h"
+#include "support/files.h"
 #include "support/sync_calls.h"
 
 namespace fs = std::filesystem;
 
 TEST(StoreDurability, TheTemporaryIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
-    std::string tmpl = (fs::temp_directory_path() / "tt-durable-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = fs::canonical(tmpl);
+    const ScratchFolder scratch("tt-durable");
+    const fs::path& dir = scratch.path();
     const std::string file = (dir / "prefs.json").string();
     const std::string tmp = file + ".tmp." + std::to_string(::getpid());
     {
@@ -26,5 +26,4 @@ TEST(StoreDurability, TheTemporaryIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     }
     EXPECT_EQ(syncCalls().calls,
               (std::vector<std::string>{"fsync " + tmp, "rename " + tmp + " -> " + file, "fsync " + dir.string()}));
-    fs::remove_all(dir);
 }

@@ -34,17 +34,10 @@ std::vector<std::string> logged(engine::LogLevel level) {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tt-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        file = dir / "prefs.json";
         engine::Log::instance().clear();
         engine::Log::instance().setEcho(false);
     }
-    void TearDown() override {
-        engine::Log::instance().setEcho(true);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { engine::Log::instance().setEcho(true); }
 
     /// A file the store itself wrote, holding `isRated` = 1.
     std::string validFile() {
@@ -52,7 +45,8 @@ protected:
         return readFile(file);
     }
 
-    fs::path dir, file;
+    ScratchFolder scratch{"tt-store"};
+    fs::path dir = scratch.path(), file = dir / "prefs.json";
 };
 
 /// Runs `body` in a forked child (for process-wide limits) and returns what it reported: "" is success.
