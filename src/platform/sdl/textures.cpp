@@ -213,9 +213,15 @@ void TextureCache::release(Entry& e) {
 void TextureCache::admit(Entry& fresh) {
     m_bytes += fresh.bytes;
     m_peakBytes = std::max(m_peakBytes, m_bytes);
+    giveUpUntil(m_byteBudget);
+}
+
+void TextureCache::makeRoom(std::int64_t bytes) { giveUpUntil(m_byteBudget - bytes); }
+
+void TextureCache::giveUpUntil(std::int64_t limit) {
     // Least recently used first, never what this game frame has drawn: it would only be
     // made again in the frame's next draw.
-    while (m_bytes > m_byteBudget) {
+    while (m_bytes > limit) {
         std::uint64_t oldest = m_frame;
         auto svg = m_svgs.end();
         auto text = m_texts.end();
@@ -277,6 +283,9 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         return nullptr;
     }
     Entry e{nullptr, m_frame, 0, false};
+    // Room is made before the picture is: what is given up for it is freed before the new
+    // texture and the rasteriser's surface exist, not after.
+    makeRoom(std::int64_t(part.w) * part.h * 4);
     // Even a whole picture goes through its narrowed root: stretched to exactly the size
     // asked, it needs no second, scaled copy, and it matches its own tiles pixel for pixel.
     if (SDL_Surface* s = rasterise(path, width, height, &part)) {
@@ -360,6 +369,7 @@ SDL_Texture* TextureCache::text(const std::string& text, int pointSize, int widt
         return it->second.texture;
     }
     Entry e{nullptr, m_frame, 0, false};
+    if (stretched) makeRoom(std::int64_t(width) * height * 4);
     SDL_Surface* s = std::int64_t(width) * height <= m_pixelBudget ? renderText(text, pointSize) : nullptr;
     if (s && stretched && (s->w != width || s->h != height)) {
         // What the renderer does for a blended, scaled copy: stretch into a picture of the

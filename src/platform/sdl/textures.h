@@ -110,6 +110,10 @@ private:
     SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque);
     /// Takes a new entry into the count and gives up the least recently used ones over budget.
     void admit(Entry& e);
+    /// Gives up the least recently used textures, never one used in this game frame, until a
+    /// new one of `bytes` fits the budget (or nothing more can go).
+    void makeRoom(std::int64_t bytes);
+    void giveUpUntil(std::int64_t limit);
     void release(Entry& e);
     const std::string* source(const std::string& path);
     /// The SVG at `path` rasterised to fit `width` x `height`, as the rasteriser hands it out;

@@ -318,6 +318,8 @@ TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
         cache.endFrame();
     }
     EXPECT_LE(cache.bytes(), cache.byteBudget());
+    // Room is made before a texture is: while older ones can go, the cache is never over.
+    EXPECT_LE(cache.peakBytes(), cache.byteBudget());
     EXPECT_GT(cache.evicted(), 0u);
     const auto before = cache.rasterised();
     ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));  // kept
