@@ -451,7 +451,12 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         m_lastSignature = signature;
         m_forceDraw = false;
         draw(world);
-        if (!m_offscreen) SDL_RenderPresent(m_renderer);
+        // Presenting runs what SDL batched; offscreen nothing does until a texture is freed
+        // or a picture read, and every frame's commands would pile up until then.
+        if (!m_offscreen)
+            SDL_RenderPresent(m_renderer);
+        else
+            SDL_RenderFlush(m_renderer);
     }
     // Idle textures are counted in game frames too: a fast display drawing each frame several
     // times would otherwise let a pulsing sprite's sizes go between two of its beats.

@@ -477,6 +477,26 @@ TEST(SdlFrontEndTest, AFrameInWhichNothingMovedIsNotDrawnAgain) {
     EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, before + 4);
 }
 
+TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
+    // Offscreen nothing presents the picture, and SDL batches drawing until something makes
+    // it flush: left alone it kept every frame's commands (and ran them all at once when the
+    // first texture was freed), megabytes over a long recording with few pictures.
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    auto moving = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            rig.game.object("red").setLocalPosition({-5.5f + 0.01f * static_cast<float>(f % 50), 3.5f, 0});
+            rig.frame();
+        }
+    };
+    moving(20);
+    const auto drawn = sdl::videoState(*rig.fe).framesDrawn;
+    const int held = SDL_GetNumAllocations();
+    moving(300);
+    EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, drawn + 290);
+    EXPECT_LE(SDL_GetNumAllocations(), held + 16);
+}
+
 }  // namespace
 
 namespace {
