@@ -53,6 +53,15 @@ std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets) {
     return prefixes;
 }
 
+/// Bytes the allocator has handed out, in KiB.
+std::size_t heapInUseKiB() {
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks / 1024;
+#else
+    return static_cast<std::size_t>(mallinfo().uordblks) / 1024;
+#endif
+}
+
 }  // namespace
 
 int runMonkey(RunContext& run) {
@@ -87,7 +96,7 @@ int runMonkey(RunContext& run) {
         if ((f + 1) % (3600LL * engine::kFramesPerSecond) == 0)
             std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, heap in use %zu KiB\n",
                         static_cast<unsigned long long>(o.seed), (f + 1) / (3600LL * engine::kFramesPerSecond),
-                        residentKiB(), mallinfo2().uordblks / 1024);
+                        residentKiB(), heapInUseKiB());
     }
     std::string reached;
     for (int scene = 0; scene < game::scenes::kCount; ++scene)

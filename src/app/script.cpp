@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/engine/decimal.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/text.h"
 
@@ -27,8 +28,7 @@ struct LineReader {
     double number(const char* what, double min, double max) {
         const std::string& w = word(what);
         double v = 0;
-        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec != std::errc{} || p != w.data() + w.size() || !std::isfinite(v))
+        if (!engine::parseDouble(w, v) || !std::isfinite(v))
             fail(std::string(what) + " must be a number, got " + engine::quoted(w));
         if (v < min || v > max)
             fail(std::string(what) + " must lie in " + std::to_string(min) + ".." + std::to_string(max));

@@ -10,6 +10,7 @@
 #include "game/register_components.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
+#include "platform/engine/decimal.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
@@ -80,14 +81,7 @@ namespace {
 
 /// A float as the shortest decimal that reads back as the same float: the dump shows 0.3,
 /// not 0.30000001192092896 (the float widened to a double).
-double shortest(float f) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc{}) return f;
-    double d = f;
-    std::from_chars(buf, end, d);
-    return d;
-}
+double shortest(float f) { return engine::shortestDouble(f); }
 
 json vec(const engine::Vector3& v) { return json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
 

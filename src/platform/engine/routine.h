@@ -1,9 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/engine/coroutine.h"
 
 namespace engine {
 
@@ -24,14 +25,14 @@ public:
         std::int64_t waitFrames = 0;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
         auto await_transform(Wait w) {
             waitFrames = framesFor(w.seconds);
-            return std::suspend_always{};
+            return co::suspend_always{};
         }
     };
 
@@ -56,12 +57,12 @@ public:
     static std::int64_t framesFor(float seconds);
 
 private:
-    explicit Routine(std::coroutine_handle<promise_type> h) : m_handle(h) {}
+    explicit Routine(co::coroutine_handle<promise_type> h) : m_handle(h) {}
     void reset() {
         if (m_handle) m_handle.destroy();
         m_handle = {};
     }
-    std::coroutine_handle<promise_type> m_handle;
+    co::coroutine_handle<promise_type> m_handle;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/engine/decimal.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/text.h"
 
@@ -25,8 +26,7 @@ namespace {
 
 double number(std::string_view file, int line, std::string_view key, const std::string& value) {
     double out = 0;
-    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
-    if (ec != std::errc{} || ptr != value.data() + value.size() || !std::isfinite(out) || out < 0 || out > 100000)
+    if (!parseDouble(value, out) || !std::isfinite(out) || out < 0 || out > 100000)
         fail(file, line, engine::quoted(key) + " needs a number from 0 to 100000, got " + engine::quoted(value));
     return out;
 }

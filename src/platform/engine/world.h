@@ -22,7 +22,7 @@ class Component;
 class GameObject;
 class ModalLayer;
 class Routine;
-class SceneLibrary;
+struct SceneLibrary;
 
 /// A pointer event in screen pixels (origin top left), as the front end or a script feeds it.
 struct PointerEvent {
