@@ -7,7 +7,8 @@ PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak
+.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
+	web web-serve test-web
 
 deps:
 	scripts/install-deps
@@ -39,6 +40,19 @@ play: build-game
 	fi
 
 test: test-debug test-asan
+
+# The browser build: a static site in out/web/ (scripts/build-web-site), served on 127.0.0.1
+# by web-serve (WEB_PORT, 8080 by default), and played in headless chromium by test-web.
+WEB_PORT ?= 8080
+web: deps
+	JOBS=$(JOBS) scripts/build-web-site
+
+web-serve: web
+	node scripts/serve-web.js out/web $(WEB_PORT)
+
+test-web: web
+	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	node web/test/browser-test.js out/web out/web-test
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)

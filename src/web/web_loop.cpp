@@ -1,0 +1,180 @@
+#include "web/web_loop.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/front_end_factory.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+#include "platform/sdl/sdl_front_end.h"
+
+namespace web {
+
+namespace {
+
+/// A long stall (a slow first frame, a debugger) does not fast-forward the game.
+constexpr double kMaxCatchUpSeconds = 0.25;
+
+// The page's side of the game; each is a no-op on a page that does not define it.
+// (JavaScript inside: not for the C++ formatter)
+// clang-format off
+EM_JS(void, tt_page_persist, (), {
+    if (Module.ttPersist) Module.ttPersist();
+});
+EM_JS(void, tt_page_status, (int scene, double frame, int scriptDone), {
+    Module.ttScene = scene;
+    Module.ttFrame = frame;
+    Module.ttScriptDone = !!scriptDone;
+});
+EM_JS(void, tt_page_first_frame, (), {
+    Module.ttFirstFrameMs = performance.now();
+    if (Module.ttOnFirstFrame) Module.ttOnFirstFrame();
+});
+EM_JS(void, tt_page_leave, (), {
+    if (Module.ttLeave) Module.ttLeave();
+});
+// clang-format on
+
+/// The names, inodes, sizes and times of the files in `dir`: a new value means a file was
+/// written, replaced or removed.
+std::string folderStamp(const std::string& dir) {
+    std::string stamp;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return stamp;
+    while (dirent* e = readdir(d)) {
+        struct stat st {};
+        const std::string path = dir + "/" + e->d_name;
+        if (e->d_name[0] == '.' || stat(path.c_str(), &st) != 0) continue;
+        char line[320];
+        std::snprintf(line, sizeof line, "%s:%llu:%lld:%lld.%ld;", e->d_name,
+                      static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+        stamp += line;
+    }
+    closedir(d);
+    return stamp;
+}
+
+}  // namespace
+
+WebLoop::WebLoop(const app::SessionOptions& options, int scene, std::vector<app::Command> script, std::string shotDir)
+    : m_player(std::move(script), std::move(shotDir)) {
+    m_scripted = !m_player.done();
+    if (options.prefsFile != ":memory:") m_dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
+    m_session = std::make_unique<app::Session>(options);
+    m_session->start(scene);
+    m_frontEnd =
+        app::makeFrontEnd({options.width, options.height, false, false, options.assetRoot}, m_session->assets());
+    if (!m_frontEnd) return;
+    m_frontEnd->onBackground = [this] { flush(); };
+    m_session->openLinksInTheSystem();
+    m_session->setFrontEnd(m_frontEnd.get());
+    m_dataStamp = folderStamp(m_dataDir);
+    emscripten_set_visibilitychange_callback(this, false, &WebLoop::onVisibility);
+}
+
+WebLoop::~WebLoop() { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
+
+void WebLoop::start() {
+    // 0 frames a second: the browser's display refresh (requestAnimationFrame) sets the pace.
+    emscripten_set_main_loop_arg(&WebLoop::frameThunk, this, 0, false);
+}
+
+void WebLoop::frame() {
+    engine::World& world = m_session->world();
+    m_frontEnd->pumpEvents(world);
+    const double now = emscripten_get_now() / 1000.0;
+    if (m_frontEnd->paused() || m_lastSeconds < 0) {
+        m_lastSeconds = now;
+        if (m_frontEnd->paused()) return;
+    }
+    m_pending += std::min(now - m_lastSeconds, kMaxCatchUpSeconds);
+    m_lastSeconds = now;
+    while (m_pending >= engine::kFrameSeconds) {
+        m_pending -= engine::kFrameSeconds;
+        if (m_scripted) m_player.beforeFrame(*m_session);
+        m_session->step();
+        if (world.quitRequested()) {
+            // The page cannot close itself: it leaves through the history, as back would.
+            world.clearQuit();
+            flush();
+            tt_page_leave();
+        }
+    }
+    m_session->present();
+    if (!m_firstFramePresented) {
+        m_firstFramePresented = true;
+        tt_page_first_frame();
+    }
+    tt_page_status(world.sceneIndex(), static_cast<double>(world.frame()), m_scripted && m_player.done());
+    persistIfChanged();
+}
+
+bool WebLoop::back() {
+    engine::World& world = m_session->world();
+    world.pressBack();
+    if (!world.quitRequested()) return false;
+    world.clearQuit();
+    flush();
+    return true;
+}
+
+std::string WebLoop::status() const {
+    const engine::World& world = m_session->world();
+    const sdl::AudioState audio = sdl::audioState(*m_frontEnd);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"scriptDone\": %s, \"audio\": {\"open\": %s, "
+                  "\"paused\": %s, \"playing\": %d}}",
+                  world.sceneIndex(), static_cast<long long>(world.frame()), m_frontEnd->paused() ? "true" : "false",
+                  m_scripted && m_player.done() ? "true" : "false", audio.open ? "true" : "false",
+                  audio.paused ? "true" : "false", audio.playing);
+    return text;
+}
+
+std::string WebLoop::point(const std::string& name) const {
+    engine::GameObject* o = m_session->world().tryFindObject(name);
+    if (!o || o->destroyed() || !o->activeInHierarchy()) return "null";
+    const engine::Vector2 p = m_session->worldToScreen(m_session->colliderCentre(*o));
+    char text[96];
+    std::snprintf(text, sizeof text, "{\"x\": %.2f, \"y\": %.2f}", p.x, p.y);
+    return text;
+}
+
+void WebLoop::flush() {
+    m_session->flush();
+    persistIfChanged();
+}
+
+void WebLoop::persistIfChanged() {
+    if (m_dataDir.empty()) return;
+    std::string stamp = folderStamp(m_dataDir);
+    if (stamp == m_dataStamp) return;
+    m_dataStamp = std::move(stamp);
+    tt_page_persist();
+}
+
+EM_BOOL WebLoop::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    static_cast<WebLoop*>(self)->setHidden(e->hidden);
+    return EM_FALSE;
+}
+
+void WebLoop::setHidden(bool hidden) {
+    // The front end's own lifecycle path, as on a phone: a hidden page ends the drag, pauses
+    // the audio and flushes the store at once, since no frame runs while it is hidden.
+    SDL_Event e{};
+    e.type = hidden ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    m_frontEnd->pumpEvents(m_session->world());
+}
+
+}  // namespace web

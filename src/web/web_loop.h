@@ -1,0 +1,63 @@
+#pragma once
+
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "app/session.h"
+
+namespace engine {
+class FrontEnd;
+}
+
+namespace web {
+
+/// The game in the page: a session, the SDL front end on the page's canvas and an optional
+/// script, stepped from the browser's display refresh (emscripten's main-loop callback) in
+/// the same fixed 1/60 s steps as the desktop window. A hidden page is the app in the
+/// background; settings written by the game are handed to the page to keep in IndexedDB.
+class WebLoop {
+public:
+    /// Throws engine::LoadError when the assets cannot be used.
+    WebLoop(const app::SessionOptions& options, int scene, std::vector<app::Command> script, std::string shotDir);
+    ~WebLoop();
+    WebLoop(const WebLoop&) = delete;
+    WebLoop& operator=(const WebLoop&) = delete;
+
+    bool ok() const { return m_frontEnd != nullptr; }
+    /// Hands the loop to the browser and returns.
+    void start();
+    /// The game's back key; true when the game asked to quit (the menu's back).
+    bool back();
+    std::string dump() const { return m_session->dump(); }
+    /// {"scene", "frame", "paused", "audio": {"open", "paused", "playing"}} as JSON.
+    std::string status() const;
+    /// The screen point (CSS pixels) where a touch reaches the active object `name`, as
+    /// {"x", "y"}; "null" when there is none.
+    std::string point(const std::string& name) const;
+    /// Makes the settings lasting: the store's file and the page's copy in IndexedDB.
+    void flush();
+
+private:
+    static void frameThunk(void* self) { static_cast<WebLoop*>(self)->frame(); }
+    static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+    void frame();
+    void setHidden(bool hidden);
+    /// Tells the page to copy the settings folder to IndexedDB when a file in it changed.
+    void persistIfChanged();
+
+    std::unique_ptr<app::Session> m_session;
+    std::unique_ptr<engine::FrontEnd> m_frontEnd;
+    app::ScriptPlayer m_player;
+    bool m_scripted;
+    std::string m_dataDir;      ///< "" when the settings are kept in memory only
+    std::string m_dataStamp;    ///< what the folder's files looked like when last handed over
+    double m_lastSeconds = -1;  ///< when the last frame ran, in the page's clock
+    double m_pending = 0;       ///< simulated time not yet stepped, seconds
+    bool m_firstFramePresented = false;
+};
+
+}  // namespace web

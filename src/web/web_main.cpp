@@ -1,0 +1,161 @@
+// tidytruck in a browser: the same session and SDL front end as the desktop window, driven by
+// the browser's display refresh instead of a loop of our own.
+//
+// The page (web/shell.js) mounts the settings folder from IndexedDB before main runs, tells
+// the game when the page is hidden or shown and when the back gesture arrives, and reads the
+// game's state through the exported functions below. Query parameters of the page address:
+//   script=NAME  play assets/scripts/NAME.txt as the first input (the browser test plays the
+//                playthrough this way); its screenshots go to /shots in memory
+//   scene=N      start at this build index
+//   seed=N       the seed of the random numbers
+//   prefs=memory keep the settings for this visit only
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/front_end_factory.h"
+#include "app/script.h"
+#include "app/session.h"
+#include "platform/engine/errors.h"
+#include "platform/engine/front_end.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/engine/world.h"
+#include "web/web_loop.h"
+
+namespace {
+
+constexpr const char* kAssets = "/assets";
+constexpr const char* kData = "/data";  // the folder the page keeps in IndexedDB
+constexpr const char* kShots = "/shots";
+
+// The value of a query parameter of the page's address, or "".
+// (JavaScript inside: not for the C++ formatter)
+// clang-format off
+EM_JS(char*, tt_query_parameter, (const char* name), {
+    const value = new URLSearchParams(self.location.search).get(UTF8ToString(name));
+    if (value === null) return 0;
+    const bytes = lengthBytesUTF8(value) + 1;
+    const text = _malloc(bytes);
+    stringToUTF8(value, text, bytes);
+    return text;
+});
+// clang-format on
+
+std::string queryParameter(const char* name) {
+    char* text = tt_query_parameter(name);
+    if (!text) return {};
+    std::string value(text);
+    std::free(text);
+    return value;
+}
+
+// A script is named, not given as a path: letters, digits and dashes only.
+bool plainName(const std::string& s) {
+    return !s.empty() && s.size() <= 64 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+std::unique_ptr<web::WebLoop> g_loop;
+
+}  // namespace
+
+extern "C" {
+
+/// The back gesture (browser history going back): what the game's back key does in this
+/// scene. Returns 1 when the game asked to quit, so the page leaves instead.
+EMSCRIPTEN_KEEPALIVE int tt_web_back() { return g_loop && g_loop->back() ? 1 : 0; }
+
+/// The state dump as JSON, as the desktop runner writes it.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_dump() {
+    static std::string text;
+    text = g_loop ? g_loop->dump() : std::string("{}");
+    return text.c_str();
+}
+
+/// What the front end is doing, as JSON: scene, frame, paused, audio.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_status() {
+    static std::string text;
+    text = g_loop ? g_loop->status() : std::string("{}");
+    return text.c_str();
+}
+
+/// Where the object named `name` takes a touch, in the page's CSS pixels, as JSON {"x","y"};
+/// "null" when there is no such active object.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_point(const char* name) {
+    static std::string text;
+    text = g_loop ? g_loop->point(name) : std::string("null");
+    return text.c_str();
+}
+
+/// The page is about to go away (reload, closed tab): make the settings lasting now.
+EMSCRIPTEN_KEEPALIVE void tt_web_flush() {
+    if (g_loop) g_loop->flush();
+}
+}
+
+int main() {
+    engine::Log::instance().setEcho(false);
+    app::SessionOptions so;
+    so.assetRoot = kAssets;
+    if (queryParameter("prefs") == "memory") {
+        so.prefsFile = ":memory:";
+    } else {
+        mkdir(kData, 0755);
+        so.prefsFile = std::string(kData) + "/prefs.json";
+    }
+    const std::string seed = queryParameter("seed");
+    if (!seed.empty()) so.seed = std::strtoull(seed.c_str(), nullptr, 10);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    so.width = std::max(64, static_cast<int>(cssW));
+    so.height = std::max(64, static_cast<int>(cssH));
+
+    std::vector<app::Command> script;
+    const std::string scriptName = queryParameter("script");
+    if (!scriptName.empty()) {
+        const std::string path = std::string(kAssets) + "/scripts/" + scriptName + ".txt";
+        std::ifstream in(path, std::ios::binary);
+        if (!plainName(scriptName) || !in) {
+            std::fprintf(stderr, "tidytruck: no script named %s\n", scriptName.c_str());
+        } else {
+            std::ostringstream text;
+            text << in.rdbuf();
+            try {
+                script = app::parseScript(text.str(), path);
+            } catch (const engine::LoadError& e) {
+                std::fprintf(stderr, "tidytruck: %s\n", e.what());
+            }
+        }
+        mkdir(kShots, 0755);
+    }
+
+    // A person plays: test advertisements wait for their close control. A script taps
+    // through them as the headless runner's scripts do.
+    so.windowed = script.empty();
+
+    const std::string scene = queryParameter("scene");
+    const int sceneIndex = scene.empty() ? 0 : std::atoi(scene.c_str());
+
+    try {
+        g_loop = std::make_unique<web::WebLoop>(so, sceneIndex, std::move(script), kShots);
+    } catch (const engine::LoadError& e) {
+        std::fprintf(stderr, "tidytruck: %s\n", e.what());
+        return 1;
+    }
+    if (!g_loop->ok()) {
+        std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
+        return 1;
+    }
+    g_loop->start();  // returns to the browser; frames come from its display refresh
+    return 0;
+}
