@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/engine/decimal.h"
 #include "platform/engine/text.h"
 
 namespace app {
@@ -48,8 +49,7 @@ CLI::Validator finite(double min, double max) {
     return CLI::Validator(
         [min, max](std::string& v) {
             double n = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(n) || n < min || n > max) {
+            if (!engine::parseDouble(v, n) || !std::isfinite(n) || n < min || n > max) {
                 char range[64];
                 std::snprintf(range, sizeof range, "%.15g to %.15g", min, max);
                 return "expected a number from " + std::string(range) + ", got " + engine::quoted(v);

@@ -1,4 +1,4 @@
-#include "web/web_loop.h"
+#include "web_loop.h"
 
 #include <SDL.h>
 #include <dirent.h>

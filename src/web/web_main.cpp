@@ -30,7 +30,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
-#include "web/web_loop.h"
+#include "web_loop.h"
 
 namespace {
 
