@@ -244,18 +244,25 @@ async function runDevice(browser, device, figures) {
     console.log(`     ${name}: ${f.playthroughFrames} frames in ${f.playthroughWallSeconds} s; CPU a frame: main thread ${f.mainThreadMsPerFrame} ms, all browser processes ${f.browserCpuMsPerFrame} ms`);
     console.log(`     ${name}: memory after the playthrough: JS heap ${f.jsHeapMiB} MiB, wasm ${f.wasmMemoryMiB} MiB, measured ${f.measuredMemoryMiB} MiB`);
 
-    // CPU a frame on the menu as a person sees it, 20 s untouched: the figure to hold against
-    // the desktop window's (BENCHMARKS.md).
+    // CPU a frame on the menu as a person sees it, untouched: three windows of 7 s, the
+    // median, to hold against the desktop window's (BENCHMARKS.md).
     await page.goto(`${origin}/?prefs=memory`, { waitUntil: 'load' });
     await firstFrame(page);
     await sleep(1000);
-    const m0 = { cpu: browserCpuSeconds(browser.process().pid), task: await taskSeconds(), frame: (await status(page)).frame };
-    await sleep(20000);
-    const m1 = { cpu: browserCpuSeconds(browser.process().pid), task: await taskSeconds(), frame: (await status(page)).frame };
-    f.menuFrames = m1.frame - m0.frame;
-    f.menuMainThreadMsPerFrame = Math.round(((m1.task - m0.task) * 1e6) / f.menuFrames) / 1000;
-    if (m0.cpu !== null) f.menuBrowserCpuMsPerFrame = Math.round(((m1.cpu - m0.cpu) * 1e6) / f.menuFrames) / 1000;
-    console.log(`     ${name}: menu for 20 s: ${f.menuFrames} frames, CPU a frame: main thread ${f.menuMainThreadMsPerFrame} ms, all browser processes ${f.menuBrowserCpuMsPerFrame} ms`);
+    const windows = [];
+    for (let i = 0; i < 3; i++) {
+      const a = { cpu: browserCpuSeconds(browser.process().pid), task: await taskSeconds(), frame: (await status(page)).frame };
+      await sleep(7000);
+      const b = { cpu: browserCpuSeconds(browser.process().pid), task: await taskSeconds(), frame: (await status(page)).frame };
+      const frames = b.frame - a.frame;
+      windows.push({ frames, task: ((b.task - a.task) * 1000) / frames, cpu: a.cpu === null ? null : ((b.cpu - a.cpu) * 1000) / frames });
+    }
+    const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+    const ms = (x) => Math.round(x * 1000) / 1000;
+    f.menuFramesPerWindow = windows.map((w) => w.frames);
+    f.menuMainThreadMsPerFrame = ms(median(windows.map((w) => w.task)));
+    if (windows[0].cpu !== null) f.menuBrowserCpuMsPerFrame = ms(median(windows.map((w) => w.cpu)));
+    console.log(`     ${name}: menu, median of 3 x 7 s (${f.menuFramesPerWindow.join(', ')} frames): CPU a frame: main thread ${f.menuMainThreadMsPerFrame} ms, all browser processes ${f.menuBrowserCpuMsPerFrame} ms`);
 
     // A person: real touches on the menu, then the back gesture.
     await page.goto(`${origin}/`, { waitUntil: 'load' });
@@ -409,6 +416,25 @@ async function checkSite(browser, figures) {
       img.src = i.src;
     }))), manifest.icons);
     check('site', 'every icon loads at its stated size', icons.every(Boolean));
+
+    // A browser that cannot open IndexedDB (some private windows): one warning, and the game
+    // plays with its settings kept for the visit.
+    const problems = [];
+    const warnings = [];
+    const privatePage = await openPage(context, DEVICES[0], origin, problems);
+    privatePage.on('console', (m) => {
+      if (m.type() === 'warn' && /settings cannot be kept/.test(m.text())) warnings.push(m.text());
+    });
+    await privatePage.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+    });
+    await privatePage.goto(`${origin}/?scene=2&script=repair`, { waitUntil: 'load' });
+    const drawn = await firstFrame(privatePage);
+    const rated = drawn && (await waitForStatus(privatePage, (x) => x.scriptDone, 3 * 60 * 1000));
+    const d = drawn ? await dump(privatePage) : { prefs: {} };
+    check('site', 'without IndexedDB: one warning, the game plays and keeps the rating for the visit',
+      !!rated && d.prefs.isRated === 1 && warnings.length === 1 && problems.length === 0,
+      `${warnings.length} warnings; ${problems.join(' | ')}`);
   } finally {
     await context.close();
     server.close();
