@@ -9,6 +9,15 @@ Module['preRun'].push(function () {
     Module.ttStoreFailed = true;
     return;
   }
+  var available = false;
+  try {
+    available = !!self.indexedDB;  // reading it throws where storage is forbidden
+  } catch (e) {}
+  if (!available) {
+    Module.ttStoreFailed = true;
+    console.warn('tidytruck: settings cannot be kept on this device, they last for this visit (no IndexedDB)');
+    return;
+  }
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('tt-settings');
   FS.syncfs(true, function (err) {
