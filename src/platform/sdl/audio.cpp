@@ -102,7 +102,14 @@ std::shared_future<AudioPlayer::Clip> AudioPlayer::clip(const std::string& name)
             double work = 0;
             for (const engine::SoundVoice& v : desc.voices)
                 if (v.kind != engine::SoundVoice::Kind::Rest) work += v.duration;
-            if (work <= kInlineVoiceSeconds) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+            // The browser build has no threads: every clip is made here, at its first use.
+            const bool inlineSynthesis = true;
+            (void)work;
+#else
+            const bool inlineSynthesis = work <= kInlineVoiceSeconds;
+#endif
+            if (inlineSynthesis) {
                 std::promise<Clip> done;
                 done.set_value(synthesise(desc));
                 samples = done.get_future().share();
