@@ -50,7 +50,7 @@ bool encode(png_structp png, png_infop info, std::string* out, int width, int he
 }  // namespace
 
 PictureWriter::PictureWriter(int workers) : m_maxWaiting(1) {
-    for (int i = 0; i < std::max(workers, 1); ++i) m_workers.emplace_back([this] { work(); });
+    for (int i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
 }
 
 PictureWriter::~PictureWriter() {
@@ -82,6 +82,14 @@ bool PictureWriter::write(std::string path, int width, int height, std::vector<s
         std::lock_guard lock(m_mutex);
         if (m_spare.size() < 2) m_spare.push_back(std::move(pixels));
         return false;
+    }
+    if (m_workers.empty()) {
+        // No workers (the browser build has no threads): the picture is written here.
+        std::string why = writePng(path, width, height, pixels.data());
+        std::lock_guard lock(m_mutex);
+        if (!why.empty()) m_failed.emplace_back(std::move(path), std::move(why));
+        if (m_spare.size() < 2) m_spare.push_back(std::move(pixels));
+        return true;
     }
     {
         std::unique_lock lock(m_mutex);

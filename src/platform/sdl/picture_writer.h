@@ -17,6 +17,7 @@ namespace sdl {
 /// zlib's fastest level: the files are larger than at the best compression, the pixels the same.
 class PictureWriter {
 public:
+    /// `workers` threads encode; with none, write() encodes before it returns.
     explicit PictureWriter(int workers);
     ~PictureWriter();  ///< writes whatever is still waiting
     PictureWriter(const PictureWriter&) = delete;

@@ -902,9 +902,14 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     // Encoding is most of a recorded frame: it goes to other cores while the game goes on.
-    if (!m_writer)
+    if (!m_writer) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        m_writer = std::make_unique<PictureWriter>(0);  // no threads in the browser build
+#else
         m_writer = std::make_unique<PictureWriter>(
             static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1));
+#endif
+    }
     std::vector<std::uint32_t> pixels = m_writer->buffer(w, h);
     if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
         engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + SDL_GetError());
