@@ -36,9 +36,10 @@ add_link_options(-fexceptions)
 
 # Static-only builds name their targets with -static; the front end links the plain names.
 find_package(SDL2 CONFIG REQUIRED)
-# SDL2_image reads and writes PNG with the readers it bundles, yet its package file still asks
-# for libpng: a stand-in target answers for it.
-add_library(PNG::PNG INTERFACE IMPORTED)
+# libpng (the front end's screenshots) and zlib, built alongside; SDL2_image's package file
+# asks for it too.
+set(ZLIB_ROOT "${TT_WEB_DEPS}")
+find_package(PNG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 foreach(lib SDL2_image SDL2_ttf)
