@@ -17,17 +17,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "app/front_end_factory.h"
 #include "app/script.h"
 #include "app/session.h"
 #include "platform/engine/errors.h"
+#include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "web_loop.h"
@@ -124,16 +126,17 @@ int main() {
     const std::string scriptName = queryParameter("script");
     if (!scriptName.empty()) {
         const std::string path = std::string(kAssets) + "/scripts/" + scriptName + ".txt";
-        std::ifstream in(path, std::ios::binary);
-        if (!plainName(scriptName) || !in) {
-            std::fprintf(stderr, "tidytruck: no script named %s\n", scriptName.c_str());
+        std::string why = "not a plain name";
+        const auto text =
+            plainName(scriptName) ? engine::readRegularFile(path, engine::FileKind::Script, why) : std::nullopt;
+        if (!text) {
+            std::fprintf(stderr, "tidytruck: cannot read the script %s (%s)\n", engine::printable(scriptName).c_str(),
+                         why.c_str());
         } else {
-            std::ostringstream text;
-            text << in.rdbuf();
             try {
-                script = app::parseScript(text.str(), path);
+                script = app::parseScript(*text, path);
             } catch (const engine::LoadError& e) {
-                std::fprintf(stderr, "tidytruck: %s\n", e.what());
+                std::fprintf(stderr, "tidytruck: %s\n", engine::printable(e.what()).c_str());
             }
         }
         mkdir(kShots, 0755);
