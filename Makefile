@@ -50,9 +50,13 @@ web: deps
 web-serve: web
 	node scripts/serve-web.js out/web $(WEB_PORT)
 
+# The desktop game (the Debug one, which make test builds anyway) records the same script as the
+# reference for the browser's pictures.
 test-web: web
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target tidytruck
 	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
-	node web/test/browser-test.js out/web out/web-test
+	node web/test/browser-test.js out/web out/web-test build/debug/src/tidytruck
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)

@@ -6,18 +6,25 @@
 //   hidden and shown; the repair script rating the game, then a reload that still knows it;
 //   the server stopped and the page reloaded from the service worker's copy.
 // Throughout: no console error, no uncaught exception, no request but the page's own files.
-// Usage: browser-test.js [SITE_DIR] [OUT_DIR]. Pictures and figures.json go to OUT_DIR.
+// Given the desktop game, the playthrough's pictures are held against the desktop's own
+// recording of the same script at the same size.
+// Usage: browser-test.js [SITE_DIR] [OUT_DIR] [DESKTOP_GAME]. Pictures and figures.json go to
+// OUT_DIR.
 'use strict';
 const fs = require('fs');
+const { execFileSync } = require('child_process');
 const zlib = require('zlib');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { start } = require('../../scripts/serve-web.js');
+const { decodePng, differingShare } = require('./png.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const outDir = path.resolve(process.argv[3] || 'out/web-test');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const desktopGame = process.argv[4] ? path.resolve(process.argv[4]) : null;
+const repo = path.resolve(__dirname, '../..');
 
 const DEVICES = [
   {
@@ -231,6 +238,7 @@ async function runDevice(browser, device, figures) {
     check(name, 'the script took its pictures', shots.length >= 20, `${shots.length} in ${path.relative(process.cwd(), dir)}`);
     check(name, 'no picture is blank', blank.length === 0, blank.join(', '));
     check(name, 'pictures at the screen\'s pixel size', wrongSize.length === 0, wrongSize.join(', '));
+    if (desktopGame) comparePictures(name, dir, f, shots.map((s) => s[0]));
 
     // Memory after the playthrough.
     f.jsHeapMiB = await page.evaluate(() => Math.round((performance.memory ? performance.memory.usedJSHeapSize : 0) / 10485.76) / 100);
@@ -345,6 +353,39 @@ async function runDevice(browser, device, figures) {
     server.close();
     await context.close();
   }
+}
+
+// The desktop game records the same script at the same size; each of the browser's pictures
+// must look like its desktop twin. They are the same but for anti-aliased edges (WebGL
+// against SDL's renderer): about 0.2 to 0.6% of the pixels. Buttons still flying in against
+// the same buttons at rest differ in about 3%, another scene in 18% or more.
+const PICTURE_TOLERANCE = 48;  // per channel, out of 255
+const MAX_DIFFERING_SHARE = 0.02;
+
+function comparePictures(name, dir, f, shots) {
+  const deskDir = path.join(dir, 'desktop');
+  fs.mkdirSync(deskDir, { recursive: true });
+  execFileSync(desktopGame, ['--headless', '--script', 'assets/scripts/playthrough.txt', '--record', deskDir,
+    '--size', f.pixels, '--prefs', ':memory:'], { cwd: repo, stdio: ['ignore', 'ignore', 'inherit'] });
+  const desk = fs.readdirSync(deskDir).filter((n) => n.endsWith('.png')).sort();
+  check(name, 'the desktop recorded the same pictures', JSON.stringify(desk) === JSON.stringify(shots),
+    `${desk.length} on the desktop, ${shots.length} in the browser`);
+  const unlike = [];
+  let worst = { share: 0, picture: '' };
+  for (const n of shots.filter((s) => desk.includes(s))) {
+    let share;
+    try {
+      share = differingShare(decodePng(path.join(dir, n)), decodePng(path.join(deskDir, n)), PICTURE_TOLERANCE);
+    } catch (e) {
+      unlike.push(`${n}: ${e.message}`);
+      continue;
+    }
+    if (share === null || share > MAX_DIFFERING_SHARE) unlike.push(`${n}: ${share === null ? 'size' : (share * 100).toFixed(2) + '%'}`);
+    if (share !== null && share > worst.share) worst = { share, picture: n };
+  }
+  f.worstPictureDifference = { picture: worst.picture, percent: Math.round(worst.share * 10000) / 100 };
+  check(name, 'every picture decodes and looks like the desktop\'s', unlike.length === 0,
+    unlike.length ? unlike.join('; ') : `at most ${(worst.share * 100).toFixed(2)}% of the pixels differ (${worst.picture})`);
 }
 
 // The point of an object once it has come to rest on the screen (buttons fly in).
