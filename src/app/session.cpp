@@ -49,6 +49,7 @@ void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
 void Session::step() {
     m_world->step();
     m_world->takeEffects(m_frameEffects);
+    for (engine::EffectEvent& e : m_frameEffects) e.frame = m_world->frame();
     if (m_frontEnd) m_effects.insert(m_effects.end(), m_frameEffects.begin(), m_frameEffects.end());
 }
 

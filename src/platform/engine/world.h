@@ -34,6 +34,9 @@ struct PointerEvent {
 struct EffectEvent {
     enum class Kind { Sound, Particles } kind;
     const Component* source;
+    /// The world's frame count once the step that made it had run (set by the session): a
+    /// front end that draws less often than the world steps can tell how old it is.
+    std::int64_t frame = 0;
 };
 
 /// A subsystem stepped by the world once per frame after routines (the tween library).

@@ -431,7 +431,12 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         if (e.kind == engine::EffectEvent::Kind::Particles) {
             if (const auto* ps = dynamic_cast<const engine::ParticleSystem*>(e.source)) {
                 const engine::Vector3 p = ps->gameObject().position();
-                m_bursts.push_back({ps, Burst::emit(*ps, {p.x, p.y}, m_rng)});
+                Burst burst = Burst::emit(*ps, {p.x, p.y}, m_rng);
+                // Asked for in a step that was not drawn (the browser's display frame, a window
+                // catching up): it starts as old as it is, as if every step had been drawn.
+                const std::int64_t age = std::clamp<std::int64_t>(world.frame() - e.frame, 0, kMaxCatchUp);
+                for (std::int64_t i = 0; i < age; ++i) burst.step(static_cast<float>(engine::kFrameSeconds));
+                if (!burst.done()) m_bursts.push_back({ps, std::move(burst)});
             }
         } else if (const auto* a = dynamic_cast<const engine::AudioSource*>(e.source)) {
             if (m_audio) m_audio->play(*a);

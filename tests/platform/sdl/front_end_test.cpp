@@ -337,6 +337,42 @@ TEST(SdlFrontEndTest, BackKeyPlaysTheBindingAndItsSoundAndBurstComeOut) {
     EXPECT_EQ(magentaAround(Picture(rig.shot("burst2")), 100), 0);
 }
 
+// The browser draws once a display frame and may run two steps in it; a window catching up
+// runs several. A burst asked for in a step that was not drawn is drawn as old as it is: the
+// same pixels as when every step is drawn.
+TEST(SdlFrontEndTest, ABurstFromAStepThatWasNotDrawnIsDrawnAsOldAsItIs) {
+    constexpr int kW = 320, kH = 180;
+    auto record = [](bool drawEveryStep) {
+        std::vector<Rgb> pixels;
+        Rig rig(kW, kH);
+        EXPECT_TRUE(rig.fe);
+        if (!rig.fe) return pixels;
+        rig.frame();
+        rig.world().pressBack();  // the fixture's back binding plays the speaker's burst
+        for (int i = 0; i < 6; ++i) {
+            rig.fe->pumpEvents(rig.world());
+            rig.game.session().step();
+            if (drawEveryStep || i == 5) rig.game.session().present();
+        }
+        const Picture pic(rig.shot(drawEveryStep ? "every-step" : "last-step"));
+        EXPECT_TRUE(pic.ok());
+        if (!pic.ok()) return pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) pixels.push_back(pic.at(x, y));
+        return pixels;
+    };
+    const std::vector<Rgb> every = record(true), last = record(false);
+    ASSERT_EQ(every.size(), static_cast<std::size_t>(kW * kH));
+    ASSERT_EQ(last.size(), every.size());
+    int magenta = 0;
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        const Rgb p = every[i], q = last[i];
+        ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b) << i % kW << "," << i / kW;
+        magenta += p.r > 200 && p.g < 60 && p.b > 200;
+    }
+    EXPECT_GT(magenta, 20);  // the burst is in the pictures
+}
+
 TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     Rig rig(640, 360);
     ASSERT_TRUE(rig.fe);
