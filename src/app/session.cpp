@@ -57,6 +57,7 @@ void Session::present() {
     if (!m_frontEnd) return;
     m_frontEnd->present(*m_world, m_effects);
     m_effects.clear();
+    m_presentedFrame = m_world->frame();
 }
 
 void Session::flush() { m_wiring->flush(); }
@@ -164,6 +165,9 @@ bool Session::writeDump(const std::string& path) {
 }
 
 bool Session::screenshot(const std::string& path) {
+    // Steps run since the last drawing (the browser draws once a display frame, which can
+    // hold two steps) are drawn first, with their bursts: the picture is of this frame.
+    if (m_frontEnd && (m_presentedFrame != m_world->frame() || !m_effects.empty())) present();
     const bool ok = m_frontEnd && m_frontEnd->screenshot(*m_world, path);
     ++(ok ? m_pictures : m_failedPictures);
     // The front end logged why as its last line.

@@ -69,8 +69,9 @@ public:
     /// Writes the state dump to `path` whole (a temporary file renamed over it, so a failed
     /// write keeps the previous dump); false, logged and counted when it cannot be written.
     bool writeDump(const std::string& path);
-    /// Writes a picture of the screen through the front end; false, logged and counted when
-    /// there is no front end or the file cannot be written.
+    /// Writes a picture of the screen through the front end, drawing first the steps that were
+    /// not drawn yet; false, logged and counted when there is no front end or the file cannot
+    /// be written.
     bool screenshot(const std::string& path);
     /// Waits for the pictures still being written and counts those that could not be.
     void finishPictures();
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<engine::World> m_world;
     engine::FrontEnd* m_frontEnd = nullptr;
     std::vector<engine::EffectEvent> m_effects;       ///< waiting for the next present
+    std::int64_t m_presentedFrame = -1;               ///< the world's frame when last presented
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
     int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
     std::string m_firstFailure;  ///< the log line of the first picture or dump not written

@@ -338,11 +338,13 @@ TEST(SdlFrontEndTest, BackKeyPlaysTheBindingAndItsSoundAndBurstComeOut) {
 }
 
 // The browser draws once a display frame and may run two steps in it; a window catching up
-// runs several. A burst asked for in a step that was not drawn is drawn as old as it is: the
-// same pixels as when every step is drawn.
+// runs several. A burst asked for in a step that was not drawn is drawn as old as it is, and a
+// script's picture taken after steps that were not drawn shows them: the same pixels as when
+// every step is drawn.
 TEST(SdlFrontEndTest, ABurstFromAStepThatWasNotDrawnIsDrawnAsOldAsItIs) {
     constexpr int kW = 320, kH = 180;
-    auto record = [](bool drawEveryStep) {
+    enum class Drawn { EveryStep, LastStep, NoStep };
+    auto record = [](Drawn drawn) {
         std::vector<Rgb> pixels;
         Rig rig(kW, kH);
         EXPECT_TRUE(rig.fe);
@@ -352,25 +354,37 @@ TEST(SdlFrontEndTest, ABurstFromAStepThatWasNotDrawnIsDrawnAsOldAsItIs) {
         for (int i = 0; i < 6; ++i) {
             rig.fe->pumpEvents(rig.world());
             rig.game.session().step();
-            if (drawEveryStep || i == 5) rig.game.session().present();
+            if (drawn == Drawn::EveryStep || (drawn == Drawn::LastStep && i == 5)) rig.game.session().present();
         }
-        const Picture pic(rig.shot(drawEveryStep ? "every-step" : "last-step"));
+        // As a script takes it: through the session.
+        const std::string path =
+            (std::filesystem::temp_directory_path() /
+             ("tt_sdl_" + std::to_string(::getpid()) + "_drawn" + std::to_string(static_cast<int>(drawn)) + ".png"))
+                .string();
+        EXPECT_TRUE(rig.game.session().screenshot(path));
+        rig.game.session().finishPictures();
+        rig.shots.push_back(path);
+        const Picture pic(path);
         EXPECT_TRUE(pic.ok());
         if (!pic.ok()) return pixels;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) pixels.push_back(pic.at(x, y));
         return pixels;
     };
-    const std::vector<Rgb> every = record(true), last = record(false);
+    const std::vector<Rgb> every = record(Drawn::EveryStep);
     ASSERT_EQ(every.size(), static_cast<std::size_t>(kW * kH));
-    ASSERT_EQ(last.size(), every.size());
     int magenta = 0;
-    for (std::size_t i = 0; i < every.size(); ++i) {
-        const Rgb p = every[i], q = last[i];
-        ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b) << i % kW << "," << i / kW;
-        magenta += p.r > 200 && p.g < 60 && p.b > 200;
+    for (const Rgb& p : every) magenta += p.r > 200 && p.g < 60 && p.b > 200;
+    EXPECT_GT(magenta, 20);  // the burst is in the picture
+    for (Drawn drawn : {Drawn::LastStep, Drawn::NoStep}) {
+        const std::vector<Rgb> other = record(drawn);
+        ASSERT_EQ(other.size(), every.size());
+        for (std::size_t i = 0; i < every.size(); ++i) {
+            const Rgb p = every[i], q = other[i];
+            ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b)
+                << "drawn " << static_cast<int>(drawn) << " at " << i % kW << "," << i / kW;
+        }
     }
-    EXPECT_GT(magenta, 20);  // the burst is in the pictures
 }
 
 TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
