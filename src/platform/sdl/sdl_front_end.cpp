@@ -71,6 +71,12 @@ bool showsAWindow() {
 /// Not turned (mirroring aside): drawn as an axis-aligned rectangle.
 bool upright(const Placement& p) { return std::abs(std::remainder(p.angle, 360.0f)) < 0.01f; }
 
+/// Whether `inner` lies wholly inside `outer`.
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 enum class Lifecycle { Background, Foreground, LowMemory };
@@ -140,6 +146,14 @@ private:
     bool hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
     /// The sprite file a renderer draws, or nullptr.
     static const std::string* spriteOf(const engine::Renderer& r);
+    /// Finds the large rectangles of fully opaque pixels that items from `first` up draw
+    /// pixel for pixel (a board over the backdrop), so that what lies wholly under one is
+    /// neither rasterised nor drawn: its pixels would be covered exactly.
+    void findCovers(const ScreenView& view, const Vector2& camera, const Vector2& screen, std::size_t first);
+    /// Whether `box` (screen pixels) lies wholly under a cover drawn after the item being drawn.
+    bool hidden(const SDL_Rect& box) const;
+    /// The same for a placement's box, with room for any rotation.
+    bool hidden(const Placement& p) const;
     void countQuad(const Placement& p, const Vector2& screen);
 
     bool m_offscreen;
@@ -162,6 +176,12 @@ private:
     std::vector<LiveBurst> m_bursts;
     std::vector<Item> m_items;
     std::vector<Tile> m_tiles;
+    struct Cover {
+        std::size_t item;  ///< its index in m_items: it hides only what is drawn before it
+        SDL_Rect box;
+    };
+    std::vector<Cover> m_covers;
+    std::size_t m_drawing = 0;  ///< the index in m_items of the item being drawn
     std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     std::unordered_map<const engine::Renderer*, SizeTrack> m_sizes;
     std::mt19937 m_rng{12345};
@@ -563,7 +583,9 @@ void SdlFrontEnd::draw(engine::World& world) {
            !(m_items[first - 1].renderer && hidesBelow(*m_items[first - 1].renderer, view, centre, screen)))
         --first;
     if (first > 0) --first;
+    findCovers(view, centre, screen, first);
     for (std::size_t i = first; i < m_items.size(); ++i) {
+        m_drawing = i;
         const Item& it = m_items[i];
         if (it.renderer)
             drawRenderer(*it.renderer, view, centre, screen);
@@ -734,6 +756,65 @@ void SdlFrontEnd::visibleTiles(int w, int h, std::int64_t x, std::int64_t y, con
         }
 }
 
+void SdlFrontEnd::findCovers(const ScreenView& view, const Vector2& camera, const Vector2& screen, std::size_t first) {
+    m_covers.clear();
+    // Only large covers are worth looking up: they hide the backdrop's tiles and layers.
+    const std::int64_t large = static_cast<std::int64_t>(screen.x) * static_cast<std::int64_t>(screen.y) / 16;
+    for (std::size_t i = m_items.size(); i-- > first + 1;) {
+        const engine::Renderer* r = m_items[i].renderer;
+        if (!r || to8(r->color.a) != 255) continue;
+        const std::string* sprite = spriteOf(*r);
+        if (!sprite) continue;
+        // Drawn as drawRenderer draws it: still, upright, on screen, pixel for pixel.
+        const Placement p = place(r->gameObject().worldTransform(), r->size, camera, view, screen);
+        if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) continue;
+        if (!std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) continue;
+        if (p.centre.x + p.width / 2 < 0 || p.centre.y + p.height / 2 < 0 || p.centre.x - p.width / 2 > screen.x ||
+            p.centre.y - p.height / 2 > screen.y)
+            continue;
+        const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
+        if (std::int64_t(w) * h < large || m_textures->flatColour(*sprite)) continue;
+        const auto track = m_sizes.find(r);
+        if (track != m_sizes.end() &&
+            (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
+            continue;
+        const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
+        const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
+        visibleTiles(w, h, x, y, screen, m_tiles);
+        if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, w, h} &&
+            std::int64_t(w) * h > m_textures->pixelBudget())
+            continue;  // drawn scaled
+        for (const Tile& tile : m_tiles) {
+            // A tile under a cover above is not drawn: it covers nothing either.
+            const SDL_Rect at{tile.x, tile.y, tile.box.w, tile.box.h};
+            if (std::any_of(m_covers.begin(), m_covers.end(),
+                            [&](const Cover& c) { return c.item > i && contains(c.box, at); }))
+                continue;
+            PixelBox core;
+            if (!m_textures->svgPart(*sprite, w, h, tile.box, nullptr, &core) || core.w < 1 || core.h < 1) continue;
+            m_covers.push_back({i, SDL_Rect{tile.x + core.x, tile.y + core.y, core.w, core.h}});
+        }
+    }
+}
+
+bool SdlFrontEnd::hidden(const SDL_Rect& box) const {
+    for (const Cover& c : m_covers)
+        if (c.item > m_drawing && contains(c.box, box)) return true;
+    return false;
+}
+
+bool SdlFrontEnd::hidden(const Placement& p) const {
+    if (m_covers.empty()) return false;
+    const float rx = upright(p) ? p.width / 2 : (p.width + p.height) * 0.5f;
+    const float ry = upright(p) ? p.height / 2 : rx;
+    // One pixel more each way: the renderer places a box at the integer parts of its corners.
+    const float x0 = std::floor(p.centre.x - rx) - 1, y0 = std::floor(p.centre.y - ry) - 1;
+    const float x1 = std::ceil(p.centre.x + rx) + 1, y1 = std::ceil(p.centre.y + ry) + 1;
+    if (!(x0 > -1e6f && y0 > -1e6f && x1 < 1e6f && y1 < 1e6f)) return false;
+    return hidden(
+        SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
+}
+
 bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
                              const Vector2& screen) {
     if (to8(r.color.a) != 255) return false;
@@ -846,21 +927,28 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
             std::int64_t(w) * h > m_textures->pixelBudget()) {
             m_tiles.clear();  // wholly on screen yet over the budget: drawn scaled below
         } else {
-            Placement whole = p;
-            whole.width = static_cast<float>(w), whole.height = static_cast<float>(h);
-            countQuad(whole, screen);
-            for (const Tile& tile : m_tiles)
+            // Counted as drawn: the pixels of the tiles that are not under a cover.
+            bool any = false;
+            for (const Tile& tile : m_tiles) {
+                const SDL_Rect dst{tile.x, tile.y, tile.box.w, tile.box.h};
+                if (hidden(dst)) continue;
                 if (SDL_Texture* tex = m_textures->svgPart(*sprite, w, h, tile.box)) {
                     SDL_SetTextureColorMod(tex, to8(r.color.r), to8(r.color.g), to8(r.color.b));
                     SDL_SetTextureAlphaMod(tex, to8(r.color.a));
-                    const SDL_Rect dst{tile.x, tile.y, tile.box.w, tile.box.h};
                     SDL_RenderCopy(m_renderer, tex, nullptr, &dst);
+                    const int x0 = std::max(dst.x, 0), x1 = std::min<int>(dst.x + dst.w, static_cast<int>(screen.x));
+                    const int y0 = std::max(dst.y, 0), y1 = std::min<int>(dst.y + dst.h, static_cast<int>(screen.y));
+                    if (x1 > x0 && y1 > y0) m_quadPixels += double(x1 - x0) * double(y1 - y0);
+                    any = true;
                 }
+            }
+            if (any) ++m_quads;
             return;
         }
     }
     const bool steady = m_gameFrame - track.since >= kSteadyFrames;
     if (!steady) m_settling = true;
+    if (hidden(p)) return;
     int rw = steady ? w : rasterBucket(p.width), rh = steady ? h : rasterBucket(p.height);
     m_textures->fitPixelBudget(rw, rh);
     p.pixelExact = rw == w && rh == h;
@@ -884,6 +972,8 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
                      screen.y / 2 - (p.position.y - camera.y) * view.pixelsPerUnit};
         at.angle = turns ? -p.angle : 0;
         const engine::Color colour = b.colorAt(p);
+        at.width = at.height = side * (rimmed ? kRim : 1);
+        if (hidden(at)) continue;
         if (rimmed) {
             at.width = at.height = side * kRim;
             copy(tex, at, {kInk.r, kInk.g, kInk.b, colour.a}, screen);

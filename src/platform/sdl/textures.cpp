@@ -29,6 +29,44 @@ constexpr const char* kFallbackFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
+/// A large rectangle of fully opaque pixels in the top left `width` x `height` of a 32-bit
+/// surface with alpha in its top byte: the opaque run through the centre row grown up and
+/// down while its rows stay opaque, or the run through the centre column grown sideways,
+/// whichever is larger. Empty when the centre pixel is not opaque. What lies under such a
+/// rectangle of a sprite drawn pixel for pixel never shows.
+PixelBox opaqueCore(const SDL_Surface* s, int width, int height) {
+    auto alpha = [s](int x, int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x] >> 24;
+    };
+    const int cx = width / 2, cy = height / 2;
+    if (width < 1 || height < 1 || alpha(cx, cy) != 255) return {};
+    auto rowOpaque = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            if (alpha(x, y) != 255) return false;
+        return true;
+    };
+    auto columnOpaque = [&](int x, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (alpha(x, y) != 255) return false;
+        return true;
+    };
+    int x0 = cx, x1 = cx + 1;
+    while (x0 > 0 && alpha(x0 - 1, cy) == 255) --x0;
+    while (x1 < width && alpha(x1, cy) == 255) ++x1;
+    int y0 = cy, y1 = cy + 1;
+    while (y0 > 0 && rowOpaque(y0 - 1, x0, x1)) --y0;
+    while (y1 < height && rowOpaque(y1, x0, x1)) ++y1;
+    PixelBox across{x0, y0, x1 - x0, y1 - y0};
+    int v0 = cy, v1 = cy + 1;
+    while (v0 > 0 && alpha(cx, v0 - 1) == 255) --v0;
+    while (v1 < height && alpha(cx, v1) == 255) ++v1;
+    int u0 = cx, u1 = cx + 1;
+    while (u0 > 0 && columnOpaque(u0 - 1, v0, v1)) --u0;
+    while (u1 < width && columnOpaque(u1, v0, v1)) ++u1;
+    const PixelBox down{u0, v0, u1 - u0, v1 - v0};
+    return std::int64_t(down.w) * down.h > std::int64_t(across.w) * across.h ? down : across;
+}
+
 /// Coverage 0..1 of a particle shape at (x, y) in -1..1.
 float coverage(const std::string& shape, float x, float y) {
     const float r = std::sqrt(x * x + y * y);
@@ -76,8 +114,9 @@ SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
     return out;
 }
 
-SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool* opaque) {
+SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool* opaque, PixelBox* core) {
     if (opaque) *opaque = false;
+    if (core) *core = {};
     if (!s) return nullptr;
     if (width <= 0 || width > s->w) width = s->w;
     if (height <= 0 || height > s->h) height = s->h;
@@ -103,6 +142,8 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
         }
     }
     if (opaque) *opaque = (alphaAll & 0xff000000u) == 0xff000000u;
+    if (core)
+        *core = (alphaAll & 0xff000000u) == 0xff000000u ? PixelBox{0, 0, width, height} : opaqueCore(s, width, height);
     SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(t);
@@ -257,13 +298,15 @@ SDL_Texture* TextureCache::svg(const std::string& path, int width, int height) {
     return svgEntry(path, width, height, PixelBox{0, 0, width, height}, nullptr);
 }
 
-SDL_Texture* TextureCache::svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque) {
-    return svgEntry(path, width, height, part, opaque);
+SDL_Texture* TextureCache::svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
+                                   PixelBox* core) {
+    return svgEntry(path, width, height, part, opaque, core);
 }
 
-SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int height, const PixelBox& part,
-                                    bool* opaque) {
+SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
+                                    PixelBox* core) {
     if (opaque) *opaque = false;
+    if (core) *core = {};
     if (width < 1 || height < 1 || part.w < 1 || part.h < 1 || part.x < 0 || part.y < 0 || part.x > width - part.w ||
         part.y > height - part.h)
         return nullptr;
@@ -273,6 +316,7 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         ++m_hits;
         it->second.lastUsed = m_frame;
         if (opaque) *opaque = it->second.opaque;
+        if (core) *core = it->second.core;
         return it->second.texture;
     }
     if (std::int64_t(part.w) * part.h > m_pixelBudget) {
@@ -282,7 +326,7 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         m_overBudgetWarned = path;
         return nullptr;
     }
-    Entry e{nullptr, m_frame, 0, false};
+    Entry e{nullptr, m_frame, 0, false, {}};
     // Room is made before the picture is: what is given up for it is freed before the new
     // texture and the rasteriser's surface exist, not after.
     makeRoom(std::int64_t(part.w) * part.h * 4);
@@ -292,14 +336,15 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         // The rasteriser rounds its size up in floats (2400 x 0.72 comes out as 1729): a
         // picture a pixel larger than asked is cut, not squashed, so that it matches its tiles.
         if (s->w >= part.w && s->h >= part.h && s->w - part.w <= 1 && s->h - part.h <= 1)
-            e.texture = toTexture(s, part.w, part.h, &e.opaque);
+            e.texture = toTexture(s, part.w, part.h, &e.opaque, &e.core);
         else
-            e.texture = toTexture(fitted(s, part.w, part.h), 0, 0, &e.opaque);
+            e.texture = toTexture(fitted(s, part.w, part.h), 0, 0, &e.opaque, &e.core);
     }
     e.bytes = textureBytes(e.texture);
     Entry& stored = m_svgs.emplace(key, e).first->second;
     admit(stored);
     if (opaque) *opaque = stored.opaque;
+    if (core) *core = stored.core;
     return stored.texture;
 }
 
@@ -368,7 +413,7 @@ SDL_Texture* TextureCache::text(const std::string& text, int pointSize, int widt
         it->second.lastUsed = m_frame;
         return it->second.texture;
     }
-    Entry e{nullptr, m_frame, 0, false};
+    Entry e{nullptr, m_frame, 0, false, {}};
     if (stretched) makeRoom(std::int64_t(width) * height * 4);
     SDL_Surface* s = std::int64_t(width) * height <= m_pixelBudget ? renderText(text, pointSize) : nullptr;
     if (s && stretched && (s->w != width || s->h != height)) {

@@ -48,8 +48,10 @@ public:
     /// Only the `part` of that rasterisation (a tile of a large sprite): a texture of
     /// `part.w` x `part.h` whose pixels are those of the whole picture at that size; nullptr
     /// if unusable, or if the part is empty, outside the picture or over the pixel budget.
-    /// `opaque`, when given, tells whether every pixel of the part is fully opaque.
-    SDL_Texture* svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque = nullptr);
+    /// `opaque`, when given, tells whether every pixel of the part is fully opaque; `core`,
+    /// a rectangle of the part (in its pixels) where every pixel is (empty when none was found).
+    SDL_Texture* svgPart(const std::string& path, int width, int height, const PixelBox& part, bool* opaque = nullptr,
+                         PixelBox* core = nullptr);
     /// The one colour of every pixel of the SVG at `path` (a shade, a backdrop), or nothing
     /// when it has any detail or cannot be used. Such a sprite needs no texture at any size:
     /// it is a filled rectangle. Decided once per file from a small rasterisation.
@@ -105,9 +107,11 @@ private:
         std::uint64_t lastUsed = 0;
         std::int64_t bytes = 0;
         bool opaque = false;
+        PixelBox core;  ///< fully opaque pixels, in the texture's own
     };
     using SvgKey = std::tuple<std::string, int, int, PixelBox>;
-    SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque);
+    SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
+                          PixelBox* core = nullptr);
     /// Takes a new entry into the count and gives up the least recently used ones over budget.
     void admit(Entry& e);
     /// Gives up the least recently used textures, never one used in this game frame, until a
@@ -125,8 +129,10 @@ private:
     /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
     static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
     /// A blending texture of the top left `width` x `height` of `s` (all of it for 0), and
-    /// whether every pixel of that is opaque; frees `s`. nullptr for nullptr.
-    SDL_Texture* toTexture(SDL_Surface* s, int width = 0, int height = 0, bool* opaque = nullptr);
+    /// whether every pixel of that is opaque, and a large rectangle of it that is; frees `s`.
+    /// nullptr for nullptr.
+    SDL_Texture* toTexture(SDL_Surface* s, int width = 0, int height = 0, bool* opaque = nullptr,
+                           PixelBox* core = nullptr);
 
     SDL_Renderer* m_renderer;
     const engine::Assets& m_assets;

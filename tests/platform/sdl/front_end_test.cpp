@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
+#include "support/files.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -231,6 +232,34 @@ TEST(SdlFrontEndTest, NothingOffScreenOrUnderAnOpaqueLayerIsRasterised) {
         const engine::Vector2 red = rig.pixel(3, 0);
         EXPECT_TRUE(near(pic.at(red.x, red.y), kWhite));
     }
+}
+
+TEST(SdlFrontEndTest, WhatLiesWhollyUnderAnOpaqueSpriteIsDrawnAsIfItWereNotThere) {
+    // The frame, opaque, at half size over the turned and the two-frame sprites: they are not
+    // rasterised, and the picture is the one without them, pixel for pixel.
+    auto run = [](bool without, const std::string& name, std::uint64_t& rasterised) {
+        Rig rig(1280, 720);
+        EXPECT_TRUE(rig.fe);
+        if (!rig.fe) return std::string();
+        auto& frame = rig.game.object("frame");
+        frame.component<engine::SpriteRenderer>().sortingOrder = 100;
+        frame.component<engine::SpriteRenderer>().size = {8.888889f, 5};
+        frame.setLocalPosition(engine::Vector3{4.5f, 2.5f, 0});
+        if (without)
+            for (const char* o : {"turned", "framed"}) rig.game.object(o).setActive(false);
+        for (int f = 0; f < 3; ++f) rig.frame();
+        rasterised = sdl::videoState(*rig.fe).rasterised;
+        const std::string path = rig.shot(name);
+        rig.shots.clear();  // compared below, then removed
+        return path;
+    };
+    std::uint64_t covered = 0, absent = 0;
+    const std::string a = run(false, "covered", covered), b = run(true, "absent", absent);
+    EXPECT_EQ(covered, absent);
+    EXPECT_EQ(readFile(a), readFile(b));
+    EXPECT_FALSE(readFile(a).empty());
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
 }
 
 TEST(SdlFrontEndTest, AHugeSpriteIsDrawnFromWhatShowsWithinTheBudgets) {
