@@ -74,6 +74,18 @@ void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
         std::fill_n(sum.begin(), n, 0);
         for (Voice& v : player.m_voices) {
             std::size_t done = 0;
+            while (v.stream && done < n) {
+                // A long clip is rendered here, the next samples of its stream.
+                const std::size_t got = v.stream->render(player.m_streamOut.data(), n - done);
+                for (std::size_t i = 0; i < got; ++i) sum[done + i] += player.m_streamOut[i] * v.volume;
+                done += got;
+                if (v.stream->ended()) {
+                    if (v.loop)
+                        v.stream->restart();
+                    else
+                        v.stream = nullptr;
+                }
+            }
             while (v.clip && done < n) {
                 const std::size_t take = std::min(n - done, v.clip->size() - v.at);
                 const std::int16_t* from = v.clip->data() + v.at;
@@ -92,9 +104,9 @@ void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
     }
 }
 
-std::shared_future<AudioPlayer::Clip> AudioPlayer::clip(const std::string& name) {
+std::shared_future<AudioPlayer::Sound> AudioPlayer::clip(const std::string& name) {
     if (auto it = m_clips.find(name); it != m_clips.end()) return it->second;
-    std::shared_future<Clip> samples;  // stays invalid for a clip that cannot be used
+    std::shared_future<Sound> sound;  // stays invalid for a clip that cannot be used
     std::string why;
     if (auto text = m_assets.read(name, engine::FileKind::Sound, why)) {
         try {
@@ -102,22 +114,22 @@ std::shared_future<AudioPlayer::Clip> AudioPlayer::clip(const std::string& name)
             double work = 0;
             for (const engine::SoundVoice& v : desc.voices)
                 if (v.kind != engine::SoundVoice::Kind::Rest) work += v.duration;
+            const bool streamed = work > kInlineVoiceSeconds;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-            // The browser build has no threads: every clip is made here, at its first use.
-            const bool inlineSynthesis = true;
-            (void)work;
+            // The browser build has no threads: a long clip is scored here, at its first use.
+            const bool onThread = false;
 #else
-            const bool inlineSynthesis = work <= kInlineVoiceSeconds;
+            const bool onThread = streamed;
 #endif
-            if (inlineSynthesis) {
-                std::promise<Clip> done;
-                done.set_value(synthesise(desc));
-                samples = done.get_future().share();
-            } else {
+            if (onThread) {
                 // Held for the process (the map), so the device's thread may read it.
-                samples = std::async(std::launch::async, [this, desc = std::move(desc)] {
-                              return synthesise(desc, kSynthRate, &m_closing);
-                          }).share();
+                sound = std::async(std::launch::async, [this, desc = std::move(desc)] {
+                            return Sound{{}, scoreClip(desc, kSynthRate, &m_closing)};
+                        }).share();
+            } else {
+                std::promise<Sound> done;
+                done.set_value(streamed ? Sound{{}, scoreClip(desc)} : Sound{synthesise(desc), nullptr});
+                sound = done.get_future().share();
             }
         } catch (const engine::LoadError& e) {
             engine::log::warning(std::string("AUDIO: ") + e.what());
@@ -125,15 +137,15 @@ std::shared_future<AudioPlayer::Clip> AudioPlayer::clip(const std::string& name)
     } else {
         engine::log::warning("AUDIO: [" + name + "] cannot read the clip (" + why + ")");
     }
-    m_clips.emplace(name, samples);
-    return samples;
+    m_clips.emplace(name, sound);
+    return sound;
 }
 
 AudioPlayer::Voice& AudioPlayer::effectVoice() {
     Voice* oldest = &m_voices[kMusicVoice + 1];
     for (int i = kMusicVoice + 1; i < kVoices; ++i) {
         Voice& v = m_voices[i];
-        if (!v.clip) return v;
+        if (!v.sounding()) return v;
         if (v.started < oldest->started) oldest = &v;
     }
     // Every effect voice is busy: the newest sound matters more than the oldest.
@@ -142,21 +154,26 @@ AudioPlayer::Voice& AudioPlayer::effectVoice() {
 
 void AudioPlayer::play(const engine::AudioSource& source) {
     if (!m_device || source.clip.empty()) return;
-    std::shared_future<Clip> samples = clip(source.clip);
-    if (!samples.valid()) return;
+    std::shared_future<Sound> sound = clip(source.clip);
+    if (!sound.valid()) return;
     std::erase_if(m_pending, [&](const Pending& p) { return p.source == &source; });
-    if (samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        start(source, samples.get());
+    if (sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        start(source, sound.get());
     else
-        m_pending.push_back({&source, std::move(samples), SDL_GetTicks64()});
+        m_pending.push_back({&source, std::move(sound), SDL_GetTicks64()});
 }
 
-void AudioPlayer::start(const engine::AudioSource& source, const Clip& samples) {
-    if (samples.empty()) {
+void AudioPlayer::start(const engine::AudioSource& source, const Sound& sound) {
+    // Made here, not under the lock: a stream copies its voices. A long clip has no score
+    // only when its making was cancelled, as the player closes.
+    auto stream = sound.score ? std::make_unique<ClipStream>(sound.score) : nullptr;
+    if (stream ? stream->size() == 0 : sound.samples.empty()) {
         engine::log::warning("AUDIO: [" + source.clip + "] the clip has no length");
         return;
     }
     const int volume = static_cast<int>(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+    const Clip* samples = stream ? nullptr : &sound.samples;
+    ClipStream* streamed = stream ? m_streams.emplace_back(std::move(stream)).get() : nullptr;
     const DeviceLock lock(m_device);
     Voice& music = m_voices[kMusicVoice];
     if (source.loop && music.clip)
@@ -166,10 +183,10 @@ void AudioPlayer::start(const engine::AudioSource& source, const Clip& samples) 
         if (v.owner == &source) v = Voice{};
     if (source.loop) {
         std::erase_if(m_music, [&](const Music& m) { return m.owner == &source; });
-        m_music.push_back({&source, &samples, 0, volume});
+        m_music.push_back({&source, samples, 0, streamed, volume});
     }
     Voice& v = source.loop ? music : effectVoice();
-    v = Voice{&samples, 0, source.loop, volume, ++m_starts, &source};
+    v = Voice{samples, streamed, 0, source.loop, volume, ++m_starts, &source};
 }
 
 void AudioPlayer::update(const std::unordered_set<const engine::Component*>& live) {
@@ -181,27 +198,44 @@ void AudioPlayer::update(const std::unordered_set<const engine::Component*>& liv
             m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (p.samples.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (p.sound.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++i;
             continue;
         }
         const bool late = !p.source->loop && SDL_GetTicks64() - p.asked > kLateEffectSeconds * 1000;
-        if (!late) start(*p.source, p.samples.get());
+        if (!late) start(*p.source, p.sound.get());
         m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    std::vector<std::unique_ptr<ClipStream>> idle;  // freed after the lock is let go
     const DeviceLock lock(m_device);
     for (Voice& v : m_voices) {
         if (!v.owner) continue;
-        if (!v.clip)
+        if (!v.sounding())
             v.owner = nullptr;  // it ended
         else if (!live.contains(v.owner) || !v.owner->isPlaying())
             v = Voice{};
     }
     std::erase_if(m_music, [&](const Music& m) { return gone(m.owner); });
     Voice& music = m_voices[kMusicVoice];
-    if (!music.clip && !m_music.empty()) {
+    if (!music.sounding() && !m_music.empty()) {
         const Music& back = m_music.back();
-        music = Voice{back.clip, back.at, true, back.volume, ++m_starts, back.owner};
+        music = Voice{back.clip, back.stream, back.at, true, back.volume, ++m_starts, back.owner};
+    }
+    takeIdleStreams(idle);
+}
+
+void AudioPlayer::takeIdleStreams(std::vector<std::unique_ptr<ClipStream>>& into) {
+    auto used = [&](const ClipStream* s) {
+        return std::any_of(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return v.stream == s; }) ||
+               std::any_of(m_music.begin(), m_music.end(), [&](const Music& m) { return m.stream == s; });
+    };
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+        if (used(it->get())) {
+            ++it;
+        } else {
+            into.push_back(std::move(*it));
+            it = m_streams.erase(it);
+        }
     }
 }
 
@@ -220,13 +254,14 @@ void AudioPlayer::resume() {
 int AudioPlayer::playing() const {
     if (!m_device) return 0;
     const DeviceLock lock(m_device);
-    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.clip; }));
+    return static_cast<int>(
+        std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.sounding(); }));
 }
 
 bool AudioPlayer::musicPlaying() const {
     if (!m_device) return false;
     const DeviceLock lock(m_device);
-    return m_voices[kMusicVoice].clip != nullptr;
+    return m_voices[kMusicVoice].sounding();
 }
 
 }  // namespace sdl

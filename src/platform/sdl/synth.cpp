@@ -205,50 +205,130 @@ std::vector<VoiceSource> voiceSources(const engine::SoundDesc& desc, int rate, s
 /// Samples per block: the only buffer of doubles a clip needs.
 constexpr std::size_t kBlock = 4096;
 
-/// Renders the whole clip block by block, handing each block of mixed samples (the
-/// description's gain applied) to `take(block, from, n)`. False if cancelled.
+/// Mixes the clip's samples [from, to) (at most kBlock, following the samples mixed last)
+/// into `block`, the description's gain applied. Each sample is the sum of the voices in the
+/// description's order, whatever the block's bounds, so any split of the clip into blocks
+/// gives the same doubles.
+void mixBlock(std::vector<VoiceSource>& voices, double gain, std::size_t from, std::size_t to, double* block) {
+    std::fill(block, block + (to - from), 0.0);
+    for (VoiceSource& v : voices)
+        if (v.first() < to && v.end() > from)
+            v.addTo(block + (std::max(from, v.first()) - from), std::max(from, v.first()), std::min(to, v.end()));
+    for (std::size_t i = 0; i < to - from; ++i) block[i] *= gain;
+}
+
+/// Renders the whole clip block by block from `voices` (fresh ones), handing each block of
+/// mixed samples to `take(block, from, n)`. False if cancelled.
 template <typename Take>
-bool renderBlocks(const engine::SoundDesc& desc, int rate, std::size_t total, const std::atomic<bool>* cancel,
+bool renderBlocks(std::vector<VoiceSource> voices, double gain, std::size_t total, const std::atomic<bool>* cancel,
                   Take&& take) {
-    std::vector<VoiceSource> voices = voiceSources(desc, rate, total);
     std::vector<double> block(std::min(kBlock, total));
     for (std::size_t from = 0; from < total; from += kBlock) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
         const std::size_t to = std::min(total, from + kBlock);
-        std::fill(block.begin(), block.end(), 0.0);
-        for (VoiceSource& v : voices)
-            if (v.first() < to && v.end() > from)
-                v.addTo(block.data() + (std::max(from, v.first()) - from), std::max(from, v.first()),
-                        std::min(to, v.end()));
-        for (std::size_t i = 0; i < to - from; ++i) block[i] *= desc.gain;
+        mixBlock(voices, gain, from, to, block.data());
         take(block.data(), from, to - from);
     }
     return true;
 }
 
+std::size_t lengthOf(const engine::SoundDesc& desc, int rate) {
+    return static_cast<std::size_t>(std::llround(desc.duration() * rate));
+}
+
+/// Full scale: a clip whose loudest sample stays under the ceiling at it keeps its level.
+constexpr double kFullScale = 32767.0;
+
+/// The scale of a clip whose loudest mixed sample is `peak`: full scale, or the one that
+/// brings that sample to kSynthCeiling when full scale would pass it.
+double scaleFor(double peak) { return peak * kFullScale > kSynthCeiling ? kSynthCeiling / peak : kFullScale; }
+
+std::int16_t toSample(double mixed, double scale) {
+    return static_cast<std::int16_t>(std::clamp(std::lround(mixed * scale), -32767L, 32767L));
+}
+
 }  // namespace
 
+/// A description with its voices at their first sample and the scale that fits it.
+class ClipScore {
+public:
+    ClipScore(engine::SoundDesc d, int rate) : desc(std::move(d)), total(lengthOf(desc, rate)) {
+        voices = voiceSources(desc, rate, total);  // they point into `desc`, which never moves
+    }
+    ClipScore(const ClipScore&) = delete;
+    ClipScore& operator=(const ClipScore&) = delete;
+
+    const engine::SoundDesc desc;
+    const std::size_t total;
+    std::vector<VoiceSource> voices;  ///< copied by each stream, and again when it restarts
+    double scale = kFullScale;
+};
+
 std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate, const std::atomic<bool>* cancel) {
-    const auto total = static_cast<std::size_t>(std::llround(desc.duration() * rate));
+    const std::size_t total = lengthOf(desc, rate);
     // A clip is scaled to its loudest sample, known only at the end: the first pass writes
     // the samples at full scale, which is their final value unless the voices add up past
     // the ceiling; only then a second pass renders them again at the scale that fits.
-    const double full = 32767.0;
     std::vector<std::int16_t> out(total);
     double peak = 0;
     auto write = [&out](double scale) {
         return [&out, scale](const double* block, std::size_t from, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i)
-                out[from + i] = static_cast<std::int16_t>(std::clamp(std::lround(block[i] * scale), -32767L, 32767L));
+            for (std::size_t i = 0; i < n; ++i) out[from + i] = toSample(block[i], scale);
         };
     };
-    const auto firstPass = [&, put = write(full)](const double* block, std::size_t from, std::size_t n) {
+    const auto firstPass = [&, put = write(kFullScale)](const double* block, std::size_t from, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(block[i]));
         put(block, from, n);
     };
-    if (!renderBlocks(desc, rate, total, cancel, firstPass)) return {};
-    if (peak * full > kSynthCeiling && !renderBlocks(desc, rate, total, cancel, write(kSynthCeiling / peak))) return {};
+    const std::vector<VoiceSource> voices = voiceSources(desc, rate, total);
+    if (!renderBlocks(voices, desc.gain, total, cancel, firstPass)) return {};
+    const double scale = scaleFor(peak);
+    if (scale != kFullScale && !renderBlocks(voices, desc.gain, total, cancel, write(scale))) return {};
     return out;
+}
+
+std::shared_ptr<const ClipScore> scoreClip(const engine::SoundDesc& desc, int rate, const std::atomic<bool>* cancel) {
+    auto score = std::make_shared<ClipScore>(desc, rate);
+    double peak = 0;
+    const auto measure = [&peak](const double* block, std::size_t, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(block[i]));
+    };
+    if (!renderBlocks(score->voices, desc.gain, score->total, cancel, measure)) return nullptr;
+    score->scale = scaleFor(peak);
+    return score;
+}
+
+/// What a stream changes as it plays: its own copy of the voices, and one block of doubles.
+struct ClipStream::State {
+    std::vector<VoiceSource> voices;
+    std::vector<double> block;
+};
+
+ClipStream::ClipStream(std::shared_ptr<const ClipScore> score)
+    : m_score(std::move(score)),
+      m_size(m_score->total),
+      m_state(std::make_unique<State>(State{m_score->voices, std::vector<double>(std::min(kBlock, m_size))})) {}
+
+ClipStream::~ClipStream() = default;
+
+std::size_t ClipStream::render(std::int16_t* out, std::size_t n) {
+    n = std::min(n, m_size - m_at);
+    const double gain = m_score->desc.gain, scale = m_score->scale;
+    double* block = m_state->block.data();
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t take = std::min(kBlock, n - done);
+        mixBlock(m_state->voices, gain, m_at, m_at + take, block);
+        for (std::size_t i = 0; i < take; ++i) out[done + i] = toSample(block[i], scale);
+        done += take;
+        m_at += take;
+    }
+    return n;
+}
+
+void ClipStream::restart() {
+    // Element by element, so each voice's bubbles reuse their storage: nothing is allocated.
+    std::copy(m_score->voices.begin(), m_score->voices.end(), m_state->voices.begin());
+    m_at = 0;
 }
 
 std::int16_t limitSample(std::int32_t sum) {

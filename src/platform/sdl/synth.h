@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,49 @@ inline constexpr std::int16_t kSynthCeiling = 29000;
 /// When `cancel` turns true (the player is closing) it gives up and returns no samples.
 std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate = kSynthRate,
                                      const std::atomic<bool>* cancel = nullptr);
+
+/// A description made ready to be played a block at a time (ClipStream) rather than held as
+/// samples: its voices at their first sample (each with its share of the clip's noise and
+/// its bubbles placed) and the scale that keeps the clip under kSynthCeiling. It does not
+/// change once made, so streams on any thread may share it.
+class ClipScore;
+
+/// Prepares `desc` for streaming. The scale is the one synthesise() finds, so it renders the
+/// whole clip once, keeping no samples: as much work as synthesising it, and worth running off
+/// the frame for a long clip. Null when `cancel` turns true meanwhile.
+std::shared_ptr<const ClipScore> scoreClip(const engine::SoundDesc& desc, int rate = kSynthRate,
+                                           const std::atomic<bool>* cancel = nullptr);
+
+/// Plays a scored clip from its description, the next samples at each call: they are the
+/// samples synthesise() makes of it, bit for bit, however the calls split them, and a loop
+/// that restarts plays the same samples again. A stream keeps its place while no one renders
+/// it, so music that waits under a newer piece goes on where it stopped. Rendering and
+/// restarting allocate nothing (the audio device's callback calls them); making one copies
+/// the score's voices and allocates one block of doubles.
+class ClipStream {
+public:
+    explicit ClipStream(std::shared_ptr<const ClipScore> score);
+    ~ClipStream();
+    ClipStream(const ClipStream&) = delete;
+    ClipStream& operator=(const ClipStream&) = delete;
+
+    /// Samples in the clip.
+    std::size_t size() const { return m_size; }
+    /// The next sample to be rendered.
+    std::size_t position() const { return m_at; }
+    bool ended() const { return m_at == m_size; }
+    /// Writes the next min(n, size() - position()) samples to `out` and returns how many.
+    std::size_t render(std::int16_t* out, std::size_t n);
+    /// Goes back to the clip's first sample, as a loop coming round does.
+    void restart();
+
+private:
+    struct State;
+    std::shared_ptr<const ClipScore> m_score;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+    std::unique_ptr<State> m_state;
+};
 
 /// Where the mix limiter starts to round off: a sum of voices below it passes unchanged.
 inline constexpr std::int32_t kLimiterKnee = 22000;

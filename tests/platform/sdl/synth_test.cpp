@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/engine/errors.h"
 #include "platform/engine/sound.h"
+#include "support/files.h"
 
 namespace {
 
@@ -208,3 +210,96 @@ TEST(SynthTest, ALongClipIsTheSameWhereverItsVoicesFallInItsBlocks) {
     EXPECT_TRUE(std::equal(early.begin(), early.end(), late.begin() + 1001));
     EXPECT_TRUE(std::all_of(late.begin(), late.begin() + 1001, [](std::int16_t s) { return s == 0; }));
 }
+
+namespace {
+
+/// Renders `stream` into `out` in pieces whose sizes cycle through `sizes`, until `out` is
+/// full or the stream ends; returns the samples rendered.
+std::size_t renderInPieces(sdl::ClipStream& stream, std::vector<std::int16_t>& out, std::size_t from,
+                           std::initializer_list<std::size_t> sizes) {
+    std::size_t at = from;
+    for (std::size_t k = 0; at < out.size(); ++k) {
+        const std::size_t size = sizes.begin()[k % sizes.size()];
+        const std::size_t got = stream.render(out.data() + at, std::min(size, out.size() - at));
+        if (got == 0) break;
+        at += got;
+    }
+    return at - from;
+}
+
+/// The index of the first sample where `a` and `b` differ, or -1.
+long firstDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return x == a.end() && y == b.end() ? -1 : static_cast<long>(x - a.begin());
+}
+
+TEST(ClipStreamTest, TheShippedMusicStreamsAsItIsSynthesisedInAnyBlocksAndRoundTheLoop) {
+    int pieces = 0;
+    for (const auto& f : std::filesystem::directory_iterator(TT_SOURCE_DIR "/assets/sounds")) {
+        const engine::SoundDesc desc = engine::parseSound(readFile(f.path()), f.path().filename().string());
+        if (!desc.loop) continue;
+        ++pieces;
+        SCOPED_TRACE(f.path().filename().string());
+        const auto expected = sdl::synthesise(desc);
+        sdl::ClipStream stream(sdl::scoreClip(desc));
+        ASSERT_EQ(stream.size(), expected.size());
+        // Sizes the device asks for, and ones that straddle the renderer's own blocks.
+        std::vector<std::int16_t> heard(expected.size());
+        EXPECT_EQ(renderInPieces(stream, heard, 0, {1024, 1, 4095, 4096, 4097, 441, 30000}), expected.size());
+        EXPECT_EQ(firstDifference(heard, expected), -1);
+        EXPECT_TRUE(stream.ended());
+        // Round the loop: the same samples again, from the first.
+        stream.restart();
+        std::vector<std::int16_t> again(50000);
+        renderInPieces(stream, again, 0, {777, 1024});
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), expected.begin()));
+    }
+    EXPECT_GE(pieces, 3);
+}
+
+TEST(ClipStreamTest, EveryKindOfVoiceStreamsAsItIsSynthesised) {
+    struct Case {
+        const char* what;
+        const char* text;
+    } const cases[] = {
+        {"noise, bubbles and filters drawn from the shared noise in order",
+         "noise dur=0.3 lowpass=900 highpass=80 gain=0.3\nbubbles at=0.1 dur=0.4 rate=20 from=500 to=900\n"
+         "noise at=0.2 dur=0.2 wobble=5 depth=0.7\nloop"},
+        {"a sweep after a rest", "rest dur=0.05\nsweep from=200 to=700 dur=0.3 wave=saw\nloop"},
+        // Louder than the ceiling: the scale found by the first pass applies from the first sample.
+        {"a chord scaled down", "gain 3\ntone freq=262 dur=0.4 wave=square\ntone at=0 freq=330 dur=0.4\nloop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::SoundDesc desc = engine::parseSound(c.text, "kinds.sound");
+        const auto expected = sdl::synthesise(desc);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{4096}, std::size_t{100000}}) {
+            sdl::ClipStream stream(sdl::scoreClip(desc));
+            std::vector<std::int16_t> heard(expected.size());
+            EXPECT_EQ(renderInPieces(stream, heard, 0, {piece}), expected.size());
+            EXPECT_EQ(firstDifference(heard, expected), -1) << piece;
+            EXPECT_EQ(stream.render(heard.data(), 1), 0u);  // it has ended
+        }
+    }
+}
+
+TEST(ClipStreamTest, AStreamLeftAloneGoesOnWhereItStoppedWhileOthersOfTheSameScorePlay) {
+    // The menu's music waits under a scene's piece, which may be the same description.
+    const engine::SoundDesc desc =
+        engine::parseSound("bubbles dur=1 rate=9 from=400 to=900\nnoise at=0.3 dur=0.5 lowpass=2000\nloop", "w.sound");
+    const auto expected = sdl::synthesise(desc);
+    const auto score = sdl::scoreClip(desc);
+    sdl::ClipStream waiting(score), other(score);
+    // It plays a while, and stops partway as a newer piece takes the music voice.
+    std::vector<std::int16_t> heard(20000), meanwhile(expected.size());
+    renderInPieces(waiting, heard, 0, {1024});
+    EXPECT_EQ(waiting.position(), 20000u);
+    EXPECT_EQ(renderInPieces(other, meanwhile, 0, {3000}), expected.size());
+    other.restart();
+    renderInPieces(other, meanwhile, 0, {5000});
+    heard.resize(expected.size());
+    EXPECT_EQ(renderInPieces(waiting, heard, 20000, {1024}), expected.size() - 20000);
+    EXPECT_EQ(firstDifference(heard, expected), -1);
+}
+
+}  // namespace
