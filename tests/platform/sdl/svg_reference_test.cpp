@@ -122,7 +122,13 @@ Comparison compare(const Picture& game, const Picture& reference, const fs::path
     return c;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    // Built in place: GCC 12's -Wrestrict misreads "'" + string once inlined in a Release build.
+    std::string s = p.string();
+    s.insert(s.begin(), '\'');
+    s.push_back('\'');
+    return s;
+}
 
 /// What is wrong with the picture at `file` as the game draws it, one line per size at which
 /// it differs from the reference; empty when it passes. `label` names it in the lines and in
