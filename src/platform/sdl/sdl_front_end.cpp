@@ -71,12 +71,6 @@ bool showsAWindow() {
 /// Not turned (mirroring aside): drawn as an axis-aligned rectangle.
 bool upright(const Placement& p) { return std::abs(std::remainder(p.angle, 360.0f)) < 0.01f; }
 
-/// Whether `inner` lies wholly inside `outer`.
-bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 enum class Lifecycle { Background, Foreground, LowMemory };
@@ -143,15 +137,20 @@ private:
                       std::vector<Tile>& out) const;
     /// Whether the renderer covers the whole screen with fully opaque pixels: what lies below
     /// it is neither drawn nor rasterised.
-    bool hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
+    /// Tiles under covers drawn after it (item `index`) count as opaque: what shows there is.
+    bool hidesBelow(const engine::Renderer& r, std::size_t index, const ScreenView& view, const Vector2& camera,
+                    const Vector2& screen);
     /// The sprite file a renderer draws, or nullptr.
     static const std::string* spriteOf(const engine::Renderer& r);
-    /// Finds the large rectangles of fully opaque pixels that items from `first` up draw
-    /// pixel for pixel (a board over the backdrop), so that what lies wholly under one is
-    /// neither rasterised nor drawn: its pixels would be covered exactly.
-    void findCovers(const ScreenView& view, const Vector2& camera, const Vector2& screen, std::size_t first);
-    /// Whether `box` (screen pixels) lies wholly under a cover drawn after the item being drawn.
-    bool hidden(const SDL_Rect& box) const;
+    /// Adds the large rectangles of fully opaque pixels that `r`, item `index`, draws pixel for
+    /// pixel (a board over the backdrop) to the covers: what lies wholly under covers is
+    /// neither rasterised nor drawn, since its pixels would be covered exactly.
+    void addCovers(const engine::Renderer& r, std::size_t index, const ScreenView& view, const Vector2& camera,
+                   const Vector2& screen);
+    /// Whether every pixel of `box` (screen pixels) lies under covers drawn after the item
+    /// at `index` in m_items (under one, or under several together: a board's tiles).
+    bool coveredAfter(const SDL_Rect& box, std::size_t index) const;
+    bool hidden(const SDL_Rect& box) const { return coveredAfter(box, m_drawing); }
     /// The same for a placement's box, with room for any rotation.
     bool hidden(const Placement& p) const;
     void countQuad(const Placement& p, const Vector2& screen);
@@ -577,13 +576,18 @@ void SdlFrontEnd::draw(engine::World& world) {
     for (const LiveBurst& b : m_bursts) m_items.push_back({b.burst.style.sortingOrder, seq++, nullptr, &b.burst});
     std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
-    // Whatever lies under an opaque layer that fills the screen is never seen.
-    std::size_t first = m_items.size();
-    while (first > 0 &&
-           !(m_items[first - 1].renderer && hidesBelow(*m_items[first - 1].renderer, view, centre, screen)))
-        --first;
-    if (first > 0) --first;
-    findCovers(view, centre, screen, first);
+    // Whatever lies under an opaque layer that fills the screen is never seen, nor what lies
+    // under the opaque parts of large sprites: looked for from the top down.
+    std::size_t first = 0;
+    m_covers.clear();
+    for (std::size_t i = m_items.size(); i-- > 0;) {
+        const engine::Renderer* r = m_items[i].renderer;
+        if (r && hidesBelow(*r, i, view, centre, screen)) {
+            first = i;
+            break;
+        }
+        if (r && i > 0) addCovers(*r, i, view, centre, screen);
+    }
     for (std::size_t i = first; i < m_items.size(); ++i) {
         m_drawing = i;
         const Item& it = m_items[i];
@@ -756,51 +760,74 @@ void SdlFrontEnd::visibleTiles(int w, int h, std::int64_t x, std::int64_t y, con
         }
 }
 
-void SdlFrontEnd::findCovers(const ScreenView& view, const Vector2& camera, const Vector2& screen, std::size_t first) {
-    m_covers.clear();
+void SdlFrontEnd::addCovers(const engine::Renderer& r, std::size_t index, const ScreenView& view, const Vector2& camera,
+                            const Vector2& screen) {
     // Only large covers are worth looking up: they hide the backdrop's tiles and layers.
     const std::int64_t large = static_cast<std::int64_t>(screen.x) * static_cast<std::int64_t>(screen.y) / 16;
-    for (std::size_t i = m_items.size(); i-- > first + 1;) {
-        const engine::Renderer* r = m_items[i].renderer;
-        if (!r || to8(r->color.a) != 255) continue;
-        const std::string* sprite = spriteOf(*r);
-        if (!sprite) continue;
-        // Drawn as drawRenderer draws it: still, upright, on screen, pixel for pixel.
-        const Placement p = place(r->gameObject().worldTransform(), r->size, camera, view, screen);
-        if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) continue;
-        if (!std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) continue;
-        if (p.centre.x + p.width / 2 < 0 || p.centre.y + p.height / 2 < 0 || p.centre.x - p.width / 2 > screen.x ||
-            p.centre.y - p.height / 2 > screen.y)
-            continue;
-        const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
-        if (std::int64_t(w) * h < large || m_textures->flatColour(*sprite)) continue;
-        const auto track = m_sizes.find(r);
-        if (track != m_sizes.end() &&
-            (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
-            continue;
-        const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
-        const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
-        visibleTiles(w, h, x, y, screen, m_tiles);
-        if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, w, h} &&
-            std::int64_t(w) * h > m_textures->pixelBudget())
-            continue;  // drawn scaled
-        for (const Tile& tile : m_tiles) {
-            // A tile under a cover above is not drawn: it covers nothing either.
-            const SDL_Rect at{tile.x, tile.y, tile.box.w, tile.box.h};
-            if (std::any_of(m_covers.begin(), m_covers.end(),
-                            [&](const Cover& c) { return c.item > i && contains(c.box, at); }))
-                continue;
-            PixelBox core;
-            if (!m_textures->svgPart(*sprite, w, h, tile.box, nullptr, &core) || core.w < 1 || core.h < 1) continue;
-            m_covers.push_back({i, SDL_Rect{tile.x + core.x, tile.y + core.y, core.w, core.h}});
-        }
+    if (to8(r.color.a) != 255) return;
+    const std::string* sprite = spriteOf(r);
+    if (!sprite) return;
+    // Drawn as drawRenderer draws it: still, upright, on screen, pixel for pixel.
+    const Placement p = place(r.gameObject().worldTransform(), r.size, camera, view, screen);
+    if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return;
+    if (!std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) return;
+    if (p.centre.x + p.width / 2 < 0 || p.centre.y + p.height / 2 < 0 || p.centre.x - p.width / 2 > screen.x ||
+        p.centre.y - p.height / 2 > screen.y)
+        return;
+    const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
+    if (std::int64_t(w) * h < large || m_textures->flatColour(*sprite)) return;
+    const auto track = m_sizes.find(&r);
+    if (track != m_sizes.end() &&
+        (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
+        return;
+    const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
+    const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
+    visibleTiles(w, h, x, y, screen, m_tiles);
+    if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, w, h} &&
+        std::int64_t(w) * h > m_textures->pixelBudget())
+        return;  // drawn scaled
+    for (const Tile& tile : m_tiles) {
+        // A tile under covers above is not drawn: it covers nothing either.
+        if (coveredAfter(SDL_Rect{tile.x, tile.y, tile.box.w, tile.box.h}, index)) continue;
+        PixelBox core;
+        if (!m_textures->svgPart(*sprite, w, h, tile.box, nullptr, &core) || core.w < 1 || core.h < 1) continue;
+        m_covers.push_back({index, SDL_Rect{tile.x + core.x, tile.y + core.y, core.w, core.h}});
     }
 }
 
-bool SdlFrontEnd::hidden(const SDL_Rect& box) const {
-    for (const Cover& c : m_covers)
-        if (c.item > m_drawing && contains(c.box, box)) return true;
-    return false;
+bool SdlFrontEnd::coveredAfter(const SDL_Rect& box, std::size_t index) const {
+    // What is left of the box once each cover is taken out of it, in rectangles.
+    constexpr std::size_t kMostPieces = 32;
+    SDL_Rect pieces[kMostPieces], next[kMostPieces];
+    std::size_t count = 0;
+    if (box.w > 0 && box.h > 0) pieces[count++] = box;
+    for (const Cover& c : m_covers) {
+        if (count == 0) break;
+        if (c.item <= index) continue;
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const SDL_Rect& r = pieces[k];
+            SDL_Rect in;
+            if (!SDL_IntersectRect(&r, &c.box, &in)) {
+                if (n == kMostPieces) return false;
+                next[n++] = r;
+                continue;
+            }
+            // The parts of r above, below, left and right of the cover.
+            const SDL_Rect parts[4] = {{r.x, r.y, r.w, in.y - r.y},
+                                       {r.x, in.y + in.h, r.w, r.y + r.h - (in.y + in.h)},
+                                       {r.x, in.y, in.x - r.x, in.h},
+                                       {in.x + in.w, in.y, r.x + r.w - (in.x + in.w), in.h}};
+            for (const SDL_Rect& part : parts) {
+                if (part.w <= 0 || part.h <= 0) continue;
+                if (n == kMostPieces) return false;  // too scattered to be worth it: drawn
+                next[n++] = part;
+            }
+        }
+        std::copy(next, next + n, pieces);
+        count = n;
+    }
+    return count == 0;
 }
 
 bool SdlFrontEnd::hidden(const Placement& p) const {
@@ -815,8 +842,8 @@ bool SdlFrontEnd::hidden(const Placement& p) const {
         SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
 }
 
-bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
-                             const Vector2& screen) {
+bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, std::size_t index, const ScreenView& view,
+                             const Vector2& camera, const Vector2& screen) {
     if (to8(r.color.a) != 255) return false;
     const std::string* sprite = spriteOf(r);
     if (!sprite) return false;
@@ -837,6 +864,7 @@ bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, const ScreenView& view, 
     if (x > 0 || y > 0 || x + w < screen.x || y + h < screen.y) return false;
     visibleTiles(w, h, x, y, screen, m_tiles);
     for (const Tile& tile : m_tiles) {
+        if (coveredAfter(SDL_Rect{tile.x, tile.y, tile.box.w, tile.box.h}, index)) continue;
         bool opaque = false;
         if (!m_textures->svgPart(*sprite, w, h, tile.box, &opaque) || !opaque) return false;
     }
@@ -902,9 +930,11 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
                                  std::to_string(std::lround(p.height)) + " px: too large to draw");
         return;
     }
+    // Under covers it is neither probed nor drawn, but its size is still followed.
+    const bool covered = hidden(p);
     // One flat colour (the shade behind a dialog) is a filled rectangle: no texture to make
     // or hold, however much of the screen it covers.
-    if (upright(p))
+    if (upright(p) && !covered)
         if (const std::optional<SDL_Color> flat = m_textures->flatColour(*sprite)) {
             fill(*flat, p, r.color, screen);
             return;
@@ -948,7 +978,7 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
     }
     const bool steady = m_gameFrame - track.since >= kSteadyFrames;
     if (!steady) m_settling = true;
-    if (hidden(p)) return;
+    if (covered) return;
     int rw = steady ? w : rasterBucket(p.width), rh = steady ? h : rasterBucket(p.height);
     m_textures->fitPixelBudget(rw, rh);
     p.pixelExact = rw == w && rh == h;

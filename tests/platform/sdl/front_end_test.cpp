@@ -235,31 +235,49 @@ TEST(SdlFrontEndTest, NothingOffScreenOrUnderAnOpaqueLayerIsRasterised) {
 }
 
 TEST(SdlFrontEndTest, WhatLiesWhollyUnderAnOpaqueSpriteIsDrawnAsIfItWereNotThere) {
-    // The frame, opaque, at half size over the turned and the two-frame sprites: they are not
-    // rasterised, and the picture is the one without them, pixel for pixel.
-    auto run = [](bool without, const std::string& name, std::uint64_t& rasterised) {
-        Rig rig(1280, 720);
-        EXPECT_TRUE(rig.fe);
-        if (!rig.fe) return std::string();
-        auto& frame = rig.game.object("frame");
-        frame.component<engine::SpriteRenderer>().sortingOrder = 100;
-        frame.component<engine::SpriteRenderer>().size = {8.888889f, 5};
-        frame.setLocalPosition(engine::Vector3{4.5f, 2.5f, 0});
-        if (without)
-            for (const char* o : {"turned", "framed"}) rig.game.object(o).setActive(false);
-        for (int f = 0; f < 3; ++f) rig.frame();
-        rasterised = sdl::videoState(*rig.fe).rasterised;
-        const std::string path = rig.shot(name);
-        rig.shots.clear();  // compared below, then removed
-        return path;
+    // The frame, opaque, over the turned and the two-frame sprites: they are not rasterised,
+    // and the picture is the one without them, pixel for pixel.
+    struct Case {
+        const char* name;
+        engine::Vector2 size;
+        engine::Vector3 at;
     };
-    std::uint64_t covered = 0, absent = 0;
-    const std::string a = run(false, "covered", covered), b = run(true, "absent", absent);
-    EXPECT_EQ(covered, absent);
-    EXPECT_EQ(readFile(a), readFile(b));
-    EXPECT_FALSE(readFile(a).empty());
-    std::filesystem::remove(a);
-    std::filesystem::remove(b);
+    const Case cases[] = {
+        {"one_cover", {8.888889f, 5}, {4.5f, 2.5f, 0}},
+        // Larger than the screen and crossing its right edge: drawn in tiles, and both lie
+        // across the line between two tiles, under neither alone.
+        {"tiles_together", {26.666667f, 15}, {10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c](bool without, std::uint64_t& rasterised) {
+            Rig rig(1280, 720);
+            EXPECT_TRUE(rig.fe);
+            if (!rig.fe) return std::string();
+            auto& frame = rig.game.object("frame");
+            frame.component<engine::SpriteRenderer>().sortingOrder = 100;
+            frame.component<engine::SpriteRenderer>().size = c.size;
+            frame.setLocalPosition(c.at);
+            // The only other sprite of that picture: rasterised, it would count either way.
+            rig.game.object("mirrored").setActive(false);
+            if (without)
+                for (const char* o : {"turned", "framed"}) rig.game.object(o).setActive(false);
+            for (int f = 0; f < 3; ++f) rig.frame();
+            rasterised = sdl::videoState(*rig.fe).rasterised;
+            const std::string path = rig.shot(std::string(c.name) + (without ? "_absent" : "_covered"));
+            rig.shots.clear();  // compared below, then removed
+            return path;
+        };
+        std::uint64_t covered = 0, absent = 0;
+        const std::string a = run(false, covered), b = run(true, absent);
+        EXPECT_EQ(covered, absent);
+        EXPECT_FALSE(readFile(a).empty());
+        EXPECT_TRUE(readFile(a) == readFile(b)) << a << " and " << b << " differ";
+        if (!testing::Test::HasFailure()) {
+            std::filesystem::remove(a);
+            std::filesystem::remove(b);
+        }
+    }
 }
 
 TEST(SdlFrontEndTest, AHugeSpriteIsDrawnFromWhatShowsWithinTheBudgets) {
