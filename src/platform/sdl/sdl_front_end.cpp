@@ -32,6 +32,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/particles.h"
 #include "platform/sdl/picture_writer.h"
+#include "platform/sdl/render_commands.h"
 #include "platform/sdl/textures.h"
 #include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
@@ -89,7 +90,13 @@ public:
     const TextureCache* textures() const { return m_textures ? &*m_textures : nullptr; }
     std::uint64_t framesDrawn() const { return m_framesDrawn; }
     std::uint64_t framesUnchanged() const { return m_framesUnchanged; }
+    std::uint64_t framesInPart() const { return m_framesInPart; }
+    std::uint64_t pixelsRedrawn() const { return m_pixelsRedrawn; }
+    std::uint64_t pixelsOfFrames() const { return m_pixelsOfFrames; }
     bool paused() const override { return m_background; }
+    /// Draws the frame last drawn again, every pixel of it.
+    void redrawWhole(engine::World& world);
+    bool readPicture(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 private:
     struct Item {
@@ -116,7 +123,17 @@ private:
     void enterBackground(engine::World& world);
     void enterForeground();
     void collectLive(const engine::World& world);
+    /// Draws the world: records its commands, then runs them inside what changed since the
+    /// picture on screen (all of it when that picture cannot be trusted).
     void draw(engine::World& world);
+    void recordScene(engine::World& world, const engine::Camera& camera, const Vector2& screen);
+    /// Takes `c` into this frame's list (unless it touches no pixel on screen); `sourceW` x
+    /// `sourceH` is what a copy reads.
+    void record(RenderCommand c, int sourceW, int sourceH);
+    void runCommands(const engine::Color& background, int width, int height);
+    /// What was on screen may be gone (a window exposed, resized, restored, a lost render
+    /// target): the next draw is drawn again whole.
+    void losePicture() { m_forceDraw = m_pictureLost = true; }
     /// A hash of everything a draw depends on: the same value, the same picture.
     std::uint64_t sceneSignature(const engine::World& world) const;
     void drawRenderer(const engine::Renderer& r, const ScreenView& view, const Vector2& camera, const Vector2& screen);
@@ -195,6 +212,20 @@ private:
     std::uint64_t m_framesUnchanged = 0;  ///< game frames not drawn: nothing on screen had changed
     bool m_settling = false;              ///< the last draw had a sprite still growing or shrinking
     bool m_forceDraw = false;             ///< the window needs its picture again (shown, resized)
+
+    // Redrawing only what changed. The software renderer draws into the window's surface,
+    // which keeps its pixels from one frame to the next; an accelerated renderer's back
+    // buffer is not kept after presenting, so there every frame is drawn whole.
+    bool m_keepsPicture = false;            ///< software renderer, and partial redraws not turned off
+    bool m_pictureLost = true;              ///< the next draw must draw every pixel
+    std::vector<RenderCommand> m_commands;  ///< the frame being drawn
+    std::vector<RenderCommand> m_shown;     ///< what the picture on screen was drawn from
+    SDL_Color m_shownBackground{0, 0, 0, 0};
+    int m_shownW = 0, m_shownH = 0;
+    int m_outW = 1, m_outH = 1;          ///< the output's size for the frame being drawn
+    std::uint64_t m_framesInPart = 0;    ///< draws that redrew only what changed
+    std::uint64_t m_pixelsRedrawn = 0;   ///< pixels cleared and drawn again, over all draws
+    std::uint64_t m_pixelsOfFrames = 0;  ///< pixels of the screen, over all draws
 };
 
 void SdlFrontEnd::setWindowIcon(const engine::Assets& assets) {
@@ -274,6 +305,10 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    SDL_RendererInfo info{};
+    const char* full = SDL_getenv("TT_FULL_REDRAW");
+    m_keepsPicture = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name && std::string(info.name) == "software" &&
+                     !o.fullRedraw && !(full && std::string(full) == "1");
 
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) engine::log::warning(std::string("FONT: [init] ") + TTF_GetError());
@@ -284,19 +319,22 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
 
 SdlFrontEnd::~SdlFrontEnd() {
     if (m_framesDrawn > 0) {
-        char line[320];
+        char line[480];
         const TextureCache* t = m_textures ? &*m_textures : nullptr;
         std::snprintf(
             line, sizeof line,
             "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
             "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
-            "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn",
+            "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
+            "pixels redrawn (%llu frames drawn only where they changed)",
             static_cast<unsigned long long>(m_framesDrawn), double(m_quads) / double(m_framesDrawn),
             m_quads ? m_quadPixels / double(m_quads) : 0.0, static_cast<unsigned long long>(t ? t->rasterised() : 0),
             t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
             static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
             t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0),
-            static_cast<unsigned long long>(m_framesUnchanged));
+            static_cast<unsigned long long>(m_framesUnchanged),
+            m_pixelsOfFrames ? 100.0 * double(m_pixelsRedrawn) / double(m_pixelsOfFrames) : 100.0,
+            static_cast<unsigned long long>(m_framesInPart));
         engine::log::info(line);
     }
     if (m_writer) m_writer->finish();
@@ -379,7 +417,7 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
             // The system may have lost what was on screen: draw it again at the next frame.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                m_forceDraw = true;
+                losePicture();
             // A desktop has no app lifecycle: a minimised window is the background.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                 m_minimised = true;
@@ -392,7 +430,7 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            m_forceDraw = true;
+            losePicture();
             if (m_textures) m_textures->clear();
             break;
         default: break;
@@ -414,7 +452,7 @@ void SdlFrontEnd::enterBackground(engine::World& world) {
 void SdlFrontEnd::enterForeground() {
     if (!m_background) return;
     m_background = false;
-    m_forceDraw = true;
+    losePicture();
     if (m_audio) m_audio->resume();
     if (onForeground) onForeground();
 }
@@ -546,21 +584,79 @@ void SdlFrontEnd::draw(engine::World& world) {
     m_gameFrame = world.frame();
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-    const engine::Color bg = world.background();
-    SDL_SetRenderDrawColor(m_renderer, to8(bg.r), to8(bg.g), to8(bg.b), 255);
-    SDL_RenderClear(m_renderer);
-
-    const engine::Camera* camera = world.tryMainCamera();
-    if (!camera) {
+    m_outW = ow, m_outH = oh;
+    m_commands.clear();
+    if (const engine::Camera* camera = world.tryMainCamera()) {
+        recordScene(world, *camera, {static_cast<float>(ow), static_cast<float>(oh)});
+    } else {
         if (m_cameraSceneWarned != world.sceneIndex())
             engine::log::warning("VIDEO: [camera] the scene has no active camera: only its background is drawn");
         m_cameraSceneWarned = world.sceneIndex();
-        return;
     }
-    const Vector2 screen{static_cast<float>(ow), static_cast<float>(oh)};
-    m_textures->setScreen(ow, oh);
-    const ScreenView view = screenView(screen, camera->orthographicSize);
-    const engine::Vector3 c = camera->gameObject().position();
+    runCommands(world.background(), ow, oh);
+}
+
+void SdlFrontEnd::runCommands(const engine::Color& bg, int width, int height) {
+    const SDL_Color background{to8(bg.r), to8(bg.g), to8(bg.b), 255};
+    const ScreenBox screen{0, 0, width, height};
+    const bool whole = !m_keepsPicture || m_pictureLost || width != m_shownW || height != m_shownH ||
+                       background.r != m_shownBackground.r || background.g != m_shownBackground.g ||
+                       background.b != m_shownBackground.b || background.a != m_shownBackground.a;
+    const std::vector<ScreenBox> boxes =
+        whole ? std::vector<ScreenBox>{screen} : changedBoxes(m_shown, m_commands, screen);
+    m_pixelsOfFrames += static_cast<std::uint64_t>(screen.area());
+    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    if (boxes.size() == 1 && boxes[0] == screen) {
+        SDL_RenderClear(m_renderer);
+        for (const RenderCommand& c : m_commands) runCommand(m_renderer, c);
+        m_pixelsRedrawn += static_cast<std::uint64_t>(screen.area());
+    } else {
+        // Each box is cleared and drawn again by every command that reaches into it, clipped
+        // to it; the rest of the picture is the last frame's. SDL_RenderClear would ignore the
+        // clip, so the box is filled without blending instead: the same pixels.
+        ++m_framesInPart;
+        for (const ScreenBox& box : boxes) {
+            const SDL_Rect clip{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+            SDL_RenderSetClipRect(m_renderer, &clip);
+            SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, &clip);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            for (const RenderCommand& c : m_commands)
+                if (c.bounds.meets(box)) runCommand(m_renderer, c);
+            m_pixelsRedrawn += static_cast<std::uint64_t>(box.area());
+        }
+        if (!boxes.empty()) SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+    m_pictureLost = false;
+    m_shown.swap(m_commands);
+    m_shownBackground = background;
+    m_shownW = width, m_shownH = height;
+}
+
+void SdlFrontEnd::record(RenderCommand c, int sourceW, int sourceH) {
+    measure(c, sourceW, sourceH, m_outW, m_outH);
+    if (!c.bounds.empty()) m_commands.push_back(std::move(c));
+}
+
+void SdlFrontEnd::redrawWhole(engine::World& world) {
+    if (!m_renderer || m_background) return;
+    collectLive(world);
+    m_pictureLost = true;
+    draw(world);
+    if (m_offscreen) SDL_RenderFlush(m_renderer);
+}
+
+bool SdlFrontEnd::readPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) return false;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+}
+
+void SdlFrontEnd::recordScene(engine::World& world, const engine::Camera& camera, const Vector2& screen) {
+    m_textures->setScreen(m_outW, m_outH);
+    const ScreenView view = screenView(screen, camera.orthographicSize);
+    const engine::Vector3 c = camera.gameObject().position();
     const Vector2 centre{c.x, c.y};
 
     m_items.clear();
@@ -613,8 +709,10 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
     if (p.centre.x + reach < 0 || p.centre.y + reach < 0 || p.centre.x - reach > screen.x ||
         p.centre.y - reach > screen.y)
         return;
-    SDL_SetTextureColorMod(t, to8(c.r), to8(c.g), to8(c.b));
-    SDL_SetTextureAlphaMod(t, to8(c.a));
+    RenderCommand cmd;
+    cmd.texture = t;
+    cmd.textureSerial = TextureCache::serial(t);
+    cmd.colour = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
     countQuad(p, screen);
     SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
     if (p.pixelExact) dst.x = std::round(dst.x), dst.y = std::round(dst.y);
@@ -625,8 +723,7 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
         // size; a large one goes as two textured triangles, which it fills on screen only.
         const float a = p.angle * std::numbers::pi_v<float> / 180, cs = std::cos(a), sn = std::sin(a);
         // The tint goes in the corners' colours rather than the texture's colour mod.
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
+        cmd.colour = {255, 255, 255, 255};
         const SDL_Color tint{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
         const float hx = p.width / 2, hy = p.height / 2;
         const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
@@ -667,23 +764,28 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
             poly.swap(next);
         }
         if (poly.size() < 3) return;
-        std::vector<int> indices;
-        for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
-        SDL_RenderGeometry(m_renderer, t, poly.data(), static_cast<int>(poly.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i)
+            cmd.indices.insert(cmd.indices.end(), {0, i, i + 1});
+        cmd.kind = RenderCommand::Kind::Geometry;
+        cmd.vertices = std::move(poly);
+        record(std::move(cmd), 0, 0);
         return;
     }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (turned) {
         // The software renderer rotates through a temporary surface: only when it must.
-        SDL_RenderCopyExF(m_renderer, t, nullptr, &dst, p.angle, nullptr,
-                          p.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        cmd.kind = RenderCommand::Kind::CopyEx;
+        cmd.dst = dst;
+        cmd.angle = p.angle;
+        cmd.flip = p.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        record(std::move(cmd), tw, th);
         return;
     }
     const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= screen.x && dst.y + dst.h <= screen.y;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (inside || (tw == static_cast<int>(dst.w) && th == static_cast<int>(dst.h)) || !large) {
-        SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
+        cmd.dst = dst;
+        record(std::move(cmd), tw, th);
         return;
     }
     // Scaled and crossing the screen's edge, the software renderer would first scale the whole
@@ -696,27 +798,29 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
     src.w = std::min(tw - src.x, static_cast<int>(std::ceil((x1 - dst.x) * kx)) - src.x);
     src.h = std::min(th - src.y, static_cast<int>(std::ceil((y1 - dst.y) * ky)) - src.y);
     if (src.w < 1 || src.h < 1) return;
-    const SDL_FRect part{dst.x + src.x / kx, dst.y + src.y / ky, src.w / kx, src.h / ky};
-    SDL_RenderCopyF(m_renderer, t, &src, &part);
+    cmd.part = true;
+    cmd.src = src;
+    cmd.dst = SDL_FRect{dst.x + src.x / kx, dst.y + src.y / ky, src.w / kx, src.h / ky};
+    record(std::move(cmd), src.w, src.h);
 }
 
 void SdlFrontEnd::fill(SDL_Color flat, const Placement& p, const engine::Color& c, const Vector2& screen) {
     countQuad(p, screen);
-    SDL_SetRenderDrawColor(m_renderer, to8(flat.r / 255.0f * c.r), to8(flat.g / 255.0f * c.g),
-                           to8(flat.b / 255.0f * c.b), to8(flat.a / 255.0f * c.a));
+    RenderCommand cmd;
+    cmd.kind = RenderCommand::Kind::Fill;
+    cmd.colour = {to8(flat.r / 255.0f * c.r), to8(flat.g / 255.0f * c.g), to8(flat.b / 255.0f * c.b),
+                  to8(flat.a / 255.0f * c.a)};
     // Only what shows: the renderer keeps its rectangles in ints.
     const float x0 = std::max(p.centre.x - p.width / 2, -1.0f), y0 = std::max(p.centre.y - p.height / 2, -1.0f);
     const float x1 = std::min(p.centre.x + p.width / 2, screen.x + 1),
                 y1 = std::min(p.centre.y + p.height / 2, screen.y + 1);
     if (x1 <= x0 || y1 <= y0) return;
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    cmd.dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
     // Blending a fully opaque colour leaves exactly that colour: without blending the software
     // renderer fills whole rows at once instead of mixing every pixel (a backdrop covering the
     // screen cost as much as all the sprites over it).
-    const bool opaque = to8(flat.a / 255.0f * c.a) == 255;
-    if (opaque) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(m_renderer, &dst);
-    if (opaque) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    cmd.blend = cmd.colour.a != 255;
+    record(std::move(cmd), 0, 0);
 }
 
 const std::string* SdlFrontEnd::spriteOf(const engine::Renderer& r) {
@@ -904,11 +1008,15 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
             track.seen = m_framesDrawn;
             if (m_gameFrame - track.since >= kSteadyFrames)
                 if (SDL_Texture* fitted = m_textures->text(text->text, points, dw, dh)) {
-                    SDL_SetTextureColorMod(fitted, to8(r.color.r), to8(r.color.g), to8(r.color.b));
-                    SDL_SetTextureAlphaMod(fitted, to8(r.color.a));
                     countQuad(p, screen);
-                    const SDL_Rect dst{static_cast<int>(box.x), static_cast<int>(box.y), dw, dh};
-                    SDL_RenderCopy(m_renderer, fitted, nullptr, &dst);
+                    RenderCommand cmd;
+                    cmd.texture = fitted;
+                    cmd.textureSerial = TextureCache::serial(fitted);
+                    cmd.colour = {to8(r.color.r), to8(r.color.g), to8(r.color.b), to8(r.color.a)};
+                    cmd.dst = SDL_FRect{static_cast<float>(static_cast<int>(box.x)),
+                                        static_cast<float>(static_cast<int>(box.y)), static_cast<float>(dw),
+                                        static_cast<float>(dh)};
+                    record(std::move(cmd), dw, dh);
                     return;
                 }
         }
@@ -963,9 +1071,13 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
                 const SDL_Rect dst{tile.x, tile.y, tile.box.w, tile.box.h};
                 if (hidden(dst)) continue;
                 if (SDL_Texture* tex = m_textures->svgPart(*sprite, w, h, tile.box)) {
-                    SDL_SetTextureColorMod(tex, to8(r.color.r), to8(r.color.g), to8(r.color.b));
-                    SDL_SetTextureAlphaMod(tex, to8(r.color.a));
-                    SDL_RenderCopy(m_renderer, tex, nullptr, &dst);
+                    RenderCommand cmd;
+                    cmd.texture = tex;
+                    cmd.textureSerial = TextureCache::serial(tex);
+                    cmd.colour = {to8(r.color.r), to8(r.color.g), to8(r.color.b), to8(r.color.a)};
+                    cmd.dst = SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                                        static_cast<float>(dst.h)};
+                    record(std::move(cmd), dst.w, dst.h);
                     const int x0 = std::max(dst.x, 0), x1 = std::min<int>(dst.x + dst.w, static_cast<int>(screen.x));
                     const int y0 = std::max(dst.y, 0), y1 = std::min<int>(dst.y + dst.h, static_cast<int>(screen.y));
                     if (x1 > x0 && y1 > y0) m_quadPixels += double(x1 - x0) * double(y1 - y0);
@@ -1066,8 +1178,19 @@ VideoState videoState(const engine::FrontEnd& frontEnd) {
     const auto* sdl = dynamic_cast<const SdlFrontEnd*>(&frontEnd);
     const TextureCache* t = sdl ? sdl->textures() : nullptr;
     if (!t) return {};
-    return {t->rasterised(), t->bytes(), t->peakBytes(),     t->byteBudget(),       t->pixelBudget(),
-            t->lookups(),    t->hits(),  sdl->framesDrawn(), sdl->framesUnchanged()};
+    return {t->rasterised(),     t->bytes(),           t->peakBytes(),
+            t->byteBudget(),     t->pixelBudget(),     t->lookups(),
+            t->hits(),           sdl->framesDrawn(),   sdl->framesUnchanged(),
+            sdl->framesInPart(), sdl->pixelsRedrawn(), sdl->pixelsOfFrames()};
+}
+
+void redrawWhole(engine::FrontEnd& frontEnd, engine::World& world) {
+    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->redrawWhole(world);
+}
+
+bool readPicture(engine::FrontEnd& frontEnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd);
+    return sdl && sdl->readPicture(pixels, width, height);
 }
 
 }  // namespace sdl

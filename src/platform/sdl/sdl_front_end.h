@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Assets;
 class FrontEnd;
+class World;
 }  // namespace engine
 
 namespace sdl {
@@ -18,6 +20,10 @@ struct SdlOptions {
     /// recording headless. Pictures are the same as a window's software rendering.
     bool offscreen = false;
     std::string assetRoot;
+    /// Draw every pixel of every frame. By default the software renderer, whose picture stays
+    /// between frames, redraws only where something changed (the same pixels); accelerated
+    /// renderers always draw whole frames. TT_FULL_REDRAW=1 in the environment does the same.
+    bool fullRedraw = false;
 };
 
 /// Opens the window (or the offscreen surface), the renderer, the audio device and the font.
@@ -45,9 +51,19 @@ struct VideoState {
     std::uint64_t lookups = 0, hits = 0;
     std::uint64_t framesDrawn = 0;      ///< draws, screenshots' own included
     std::uint64_t framesUnchanged = 0;  ///< game frames not drawn since nothing on screen had moved
+    std::uint64_t framesInPart = 0;     ///< draws that redrew only where something changed
+    std::uint64_t pixelsRedrawn = 0;    ///< pixels cleared and drawn, over all draws
+    std::uint64_t pixelsOfFrames = 0;   ///< the screen's pixels, over all draws
 };
 /// Zero for a front end that makeSdlFrontEnd did not make.
 VideoState videoState(const engine::FrontEnd& frontEnd);
+
+/// Draws the frame the front end drew last again, every pixel of it, and leaves it as the
+/// picture: for tests that hold a frame drawn only where it changed against the whole frame.
+void redrawWhole(engine::FrontEnd& frontEnd, engine::World& world);
+/// The picture the front end holds now, as ARGB8888 rows of `width` pixels; false when there
+/// is none (not made by makeSdlFrontEnd, or it cannot be read).
+bool readPicture(engine::FrontEnd& frontEnd, std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 /// Reads the asset root through SDL_RWops: files of a directory on desktop; on Android a
 /// relative root (or "") reaches the app's package assets.

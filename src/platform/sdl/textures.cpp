@@ -114,6 +114,17 @@ SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
     return out;
 }
 
+namespace {
+
+/// Gives `t` the next serial (TextureCache::serial): counted for the whole process.
+SDL_Texture* named(SDL_Texture* t) {
+    static std::uintptr_t next = 0;
+    if (t) SDL_SetTextureUserData(t, reinterpret_cast<void*>(++next));
+    return t;
+}
+
+}  // namespace
+
 SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool* opaque, PixelBox* core) {
     if (opaque) *opaque = false;
     if (core) *core = {};
@@ -129,7 +140,7 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
         SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
         SDL_FreeSurface(s);
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        return t;
+        return named(t);
     }
     const bool swap = format == SDL_PIXELFORMAT_ABGR8888;
     Uint32 alphaAll = 0xff000000u;
@@ -151,7 +162,11 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
     }
     SDL_FreeSurface(s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+    return named(t);
+}
+
+std::uint64_t TextureCache::serial(SDL_Texture* texture) {
+    return texture ? reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture)) : 0;
 }
 
 TextureCache::~TextureCache() {

@@ -67,6 +67,10 @@ public:
     SDL_Texture* text(const std::string& text, int pointSize, int width, int height);
     /// A white particle shape ("circle", "star", "bubble", "square"; anything else a circle).
     SDL_Texture* shape(const std::string& name);
+    /// Which texture this is: a number no other texture made in this process has, even one
+    /// that SDL gives the address of a freed one (a texture's pixels never change after it is
+    /// made, so the same number is the same picture). 0 for a texture the cache did not make.
+    static std::uint64_t serial(SDL_Texture* texture);
 
     /// Sizes the budgets from the screen: a rasterisation holds at most one screen of pixels,
     /// the cache about `kBudgetScreens` screens of texture bytes.
