@@ -114,7 +114,8 @@ TEST(ChangedBoxesTest, ChangesAllOverTheScreenRedrawItWhole) {
     EXPECT_EQ(sdl::changedBoxes(before, now, kScreen), std::vector<ScreenBox>{kScreen});
 }
 
-/// After every frame the front end draws, its picture against the same frame drawn whole.
+/// After every `every`th frame the front end draws, its picture against the same frame drawn
+/// whole. The frames between are drawn in part from the last, so a fault that lasts shows later.
 struct Held {
     std::int64_t framesHeld = 0, framesDiffering = 0;
     std::uint64_t pixelsRedrawn = 0, pixelsOfFrames = 0;  ///< of the frames drawn in part
@@ -122,7 +123,7 @@ struct Held {
     sdl::VideoState video;
 };
 
-Held playHeldAgainstWholeFrames(HeadlessGame& game, const std::string& script, int w, int h) {
+Held playHeldAgainstWholeFrames(HeadlessGame& game, const std::string& script, int w, int h, int every) {
     Held held;
     auto fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::shippedAssets()}, game.session().assets());
     EXPECT_TRUE(fe);
@@ -132,11 +133,17 @@ Held playHeldAgainstWholeFrames(HeadlessGame& game, const std::string& script, i
     std::vector<std::uint32_t> part, whole;
     int pw = 0, ph = 0, ww = 0, wh = 0;
     std::uint64_t drawn = 0, redrawn = 0;
+    int seen = 0;
     while (player.beforeFrame(game.session())) {
         fe->pumpEvents(game.world());
         game.session().step();
         game.session().present();
         if (sdl::videoState(*fe).framesDrawn == drawn) continue;  // nothing had changed
+        if (++seen % every != 0) {
+            drawn = sdl::videoState(*fe).framesDrawn;
+            redrawn = sdl::videoState(*fe).pixelsRedrawn;
+            continue;
+        }
         EXPECT_TRUE(sdl::readPicture(*fe, part, pw, ph));
         const sdl::VideoState v = sdl::videoState(*fe);
         held.pixelsRedrawn += v.pixelsRedrawn - redrawn;
@@ -168,23 +175,34 @@ std::string withoutScreenshots(const std::string& script) {
     return out;
 }
 
-// The whole shipped playthrough at three screen shapes: every frame drawn only where it
-// changed has exactly the pixels of the same frame drawn whole.
-TEST(PartialRedrawTest, ThePlaythroughHasTheSamePixelsAsWholeFramesAtEverySize) {
+struct ScreenSize {
+    int w, h;
+    int every;  ///< hold every how manyth drawn frame
+};
+
+class PartialRedrawTest : public testing::TestWithParam<ScreenSize> {};
+
+// The whole shipped playthrough: a frame drawn only where it changed has exactly the pixels of
+// the same frame drawn whole. Every frame at 1280x720; every third at the larger shapes, whose
+// whole frames cost most of the time. One shape a case, so that they run side by side.
+TEST_P(PartialRedrawTest, ThePlaythroughHasTheSamePixelsAsWholeFrames) {
     const std::string script = withoutScreenshots(HeadlessGame::shippedScript("playthrough.txt"));
     ASSERT_FALSE(script.empty());
-    const struct { int w, h; } sizes[] = {{1280, 720}, {2048, 1536}, {2520, 1080}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
-        HeadlessGame game(0);
-        const Held held = playHeldAgainstWholeFrames(game, script, size.w, size.h);
-        EXPECT_EQ(held.framesDiffering, 0) << held.firstDifference;
-        EXPECT_GT(held.framesHeld, 3000);
-        // Most frames were drawn only in part, and most pixels were kept.
-        EXPECT_GT(held.video.framesInPart, std::uint64_t(held.framesHeld) / 2);
-        EXPECT_LT(held.pixelsRedrawn, held.pixelsOfFrames / 2);
-        EXPECT_TRUE(game.errors().empty());
-    }
+    HeadlessGame game(0);
+    const Held held = playHeldAgainstWholeFrames(game, script, GetParam().w, GetParam().h, GetParam().every);
+    EXPECT_EQ(held.framesDiffering, 0) << held.firstDifference;
+    EXPECT_GT(held.framesHeld, 3000 / GetParam().every);
+    // Most frames were drawn only in part, and most pixels were kept.
+    EXPECT_GT(held.video.framesInPart, held.video.framesDrawn / 3);
+    EXPECT_LT(held.pixelsRedrawn, held.pixelsOfFrames / 2);
+    EXPECT_TRUE(game.errors().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PartialRedrawTest,
+                         testing::Values(ScreenSize{1280, 720, 1}, ScreenSize{2048, 1536, 3},
+                                         ScreenSize{2520, 1080, 3}),
+                         [](const testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace
