@@ -14,6 +14,8 @@ namespace {
 constexpr std::int64_t kPassPixels = 128 * 128;
 /// Boxes that add up to more than this share of the screen are drawn as the whole screen.
 constexpr double kWholeScreenShare = 0.6;
+/// More changed commands than this are taken for a change of the whole screen.
+constexpr std::size_t kMostBoxes = 1024;
 
 std::uint32_t bits(float v) {
     std::uint32_t b;
@@ -184,32 +186,43 @@ std::vector<ScreenBox> changedBoxes(const std::vector<RenderCommand>& before, co
     for (std::size_t i = 0; i < before.size(); ++i)
         if (!kept[i]) add(before[i].bounds);
 
-    // Close the boxes under the commands that must be drawn whole, and join boxes, until
-    // neither changes anything.
+    // Thousands of boxes (bursts all over) are the whole screen: not worth joining one by one.
+    if (boxes.size() > kMostBoxes) return {screen};
+    std::vector<const RenderCommand*> whole;  // the commands that must be drawn whole
+    for (const RenderCommand& c : now)
+        if (!c.clipSafe) whole.push_back(&c);
+    // Close the boxes under those commands, and join boxes, until neither changes anything.
+    std::vector<bool> joined;
     for (bool changed = true; changed;) {
         changed = false;
         for (ScreenBox& b : boxes)
-            for (const RenderCommand& c : now)
-                if (!c.clipSafe && b.meets(c.bounds) && !b.contains(c.bounds)) {
-                    b = b.united(c.bounds);
+            for (const RenderCommand* c : whole)
+                if (b.meets(c->bounds) && !b.contains(c->bounds)) {
+                    b = b.united(c->bounds);
                     changed = true;
                 }
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            for (std::size_t j = i + 1; j < boxes.size();) {
+        joined.assign(boxes.size(), false);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (joined[i]) continue;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (joined[j]) continue;
                 const ScreenBox both = boxes[i].united(boxes[j]);
                 if (boxes[i].meets(boxes[j]) || both.area() <= boxes[i].area() + boxes[j].area() + kPassPixels) {
                     boxes[i] = both;
-                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-                    changed = true;
-                    j = i + 1;  // the grown box may now meet one it passed
-                } else {
-                    ++j;
+                    joined[j] = changed = true;
                 }
             }
+        }
+        std::size_t kept = 0;
+        std::int64_t area = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (!joined[i]) {
+                boxes[kept++] = boxes[i];
+                area += boxes[i].area();
+            }
+        boxes.resize(kept);
+        if (area > kWholeScreenShare * double(screen.area())) return {screen};
     }
-    std::int64_t area = 0;
-    for (const ScreenBox& b : boxes) area += b.area();
-    if (area > kWholeScreenShare * double(screen.area())) return {screen};
     return boxes;
 }
 
