@@ -1,7 +1,7 @@
 // CPU and allocations of the audio callback's work for one 1024-sample chunk of music: a long
 // clip rendered from its description by its stream (what the callback does now), against
 // adding up the same chunk of held samples (what it did when the music was kept as samples).
-// Heap allocations are counted (global operator new is replaced in this binary).
+// Heap allocations are counted (allocation_count.cpp replaces global operator new in this binary).
 
 #include <benchmark/benchmark.h>
 
@@ -15,23 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "platform/engine/sound.h"
 #include "platform/sdl/synth.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC pairs the inlined malloc in this replacement with the sized delete and warns; the
-// pair is matched (both are ours).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -57,7 +43,7 @@ void BM_StreamedChunk(benchmark::State& state, const char* name) {
     sdl::ClipStream stream(sdl::scoreClip(music(name)));
     std::array<std::int16_t, kChunk> out{};
     std::array<std::int32_t, kChunk> sum{};
-    const long long before = g_allocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         for (std::size_t done = 0; done < kChunk;) {
             const std::size_t got = stream.render(out.data(), kChunk - done);
@@ -67,7 +53,7 @@ void BM_StreamedChunk(benchmark::State& state, const char* name) {
         }
         benchmark::DoNotOptimize(sum.data());
     }
-    report(state, g_allocations.load() - before);
+    report(state, allocationCount() - before);
 }
 
 /// The same chunk from samples held in memory.
@@ -75,7 +61,7 @@ void BM_HeldChunk(benchmark::State& state, const char* name) {
     const std::vector<std::int16_t> clip = sdl::synthesise(music(name));
     std::array<std::int32_t, kChunk> sum{};
     std::size_t at = 0;
-    const long long before = g_allocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         for (std::size_t done = 0; done < kChunk;) {
             const std::size_t take = std::min(kChunk - done, clip.size() - at);
@@ -85,7 +71,7 @@ void BM_HeldChunk(benchmark::State& state, const char* name) {
         }
         benchmark::DoNotOptimize(sum.data());
     }
-    report(state, g_allocations.load() - before);
+    report(state, allocationCount() - before);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // CPU per simulated frame of each shipped scene at its busiest, over the real scene files,
-// with heap allocations per frame counted (global operator new is replaced in this binary).
+// with heap allocations per frame counted (allocation_count.cpp replaces global operator new in this binary).
 
 #include <benchmark/benchmark.h>
 
@@ -10,25 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "allocation_count.h"
 #include "app/script.h"
 #include "app/session.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC pairs the inlined malloc in this replacement with the sized delete and warns; the
-// pair is matched (both are ours).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -56,7 +42,7 @@ std::unique_ptr<app::Session> busySession(int scene, const std::string& warmUp) 
 
 void measure(benchmark::State& state, app::Session& s, const engine::Vector2* wiggle) {
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         if (wiggle) {
             // Keep the held tool moving between two spots, as a rubbing child does.
@@ -66,7 +52,7 @@ void measure(benchmark::State& state, app::Session& s, const engine::Vector2* wi
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(allocationCount() - before) / static_cast<double>(frames));
     state.counters["frame"] = static_cast<double>(s.world().frame());
 }
 
