@@ -154,6 +154,16 @@ private:
                       std::vector<Tile>& out) const;
     /// Whether the renderer covers the whole screen with fully opaque pixels: what lies below
     /// it is neither drawn nor rasterised.
+    /// A sprite that drawRenderer draws pixel for pixel at its exact size: still, upright, not
+    /// mirrored, untinted in alpha. Its picture, placement, size and top left on screen.
+    struct Still {
+        const std::string* sprite;
+        Placement at;
+        int w, h;
+        std::int64_t x, y;
+    };
+    std::optional<Still> still(const engine::Renderer& r, const ScreenView& view, const Vector2& camera,
+                               const Vector2& screen) const;
     /// Tiles under covers drawn after it (item `index`) count as opaque: what shows there is.
     bool hidesBelow(const engine::Renderer& r, std::size_t index, const ScreenView& view, const Vector2& camera,
                     const Vector2& screen);
@@ -864,37 +874,49 @@ void SdlFrontEnd::visibleTiles(int w, int h, std::int64_t x, std::int64_t y, con
         }
 }
 
+std::optional<SdlFrontEnd::Still> SdlFrontEnd::still(const engine::Renderer& r, const ScreenView& view,
+                                                     const Vector2& camera, const Vector2& screen) const {
+    if (to8(r.color.a) != 255) return std::nullopt;
+    const std::string* sprite = spriteOf(r);
+    if (!sprite) return std::nullopt;
+    const Placement p = place(r.gameObject().worldTransform(), r.size, camera, view, screen);
+    if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return std::nullopt;
+    if (!std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) return std::nullopt;
+    // A sprite seen for the first time is taken to hold still, as in drawRenderer.
+    const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
+    const auto track = m_sizes.find(&r);
+    if (track != m_sizes.end() &&
+        (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
+        return std::nullopt;
+    return Still{sprite,
+                 p,
+                 w,
+                 h,
+                 std::lround(p.centre.x - static_cast<float>(w) / 2),
+                 std::lround(p.centre.y - static_cast<float>(h) / 2)};
+}
+
 void SdlFrontEnd::addCovers(const engine::Renderer& r, std::size_t index, const ScreenView& view, const Vector2& camera,
                             const Vector2& screen) {
     // Only large covers are worth looking up: they hide the backdrop's tiles and layers.
     const std::int64_t large = static_cast<std::int64_t>(screen.x) * static_cast<std::int64_t>(screen.y) / 16;
-    if (to8(r.color.a) != 255) return;
-    const std::string* sprite = spriteOf(r);
-    if (!sprite) return;
-    // Drawn as drawRenderer draws it: still, upright, on screen, pixel for pixel.
-    const Placement p = place(r.gameObject().worldTransform(), r.size, camera, view, screen);
-    if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return;
-    if (!std::isfinite(p.centre.x) || !std::isfinite(p.centre.y)) return;
+    const std::optional<Still> s = still(r, view, camera, screen);
+    if (!s) return;
+    const Placement& p = s->at;
     if (p.centre.x + p.width / 2 < 0 || p.centre.y + p.height / 2 < 0 || p.centre.x - p.width / 2 > screen.x ||
         p.centre.y - p.height / 2 > screen.y)
         return;
-    const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
-    if (std::int64_t(w) * h < large || m_textures->flatColour(*sprite)) return;
-    const auto track = m_sizes.find(&r);
-    if (track != m_sizes.end() &&
-        (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
-        return;
-    const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
-    const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
-    visibleTiles(w, h, x, y, screen, m_tiles);
-    if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, w, h} &&
-        std::int64_t(w) * h > m_textures->pixelBudget())
+    if (std::int64_t(s->w) * s->h < large || m_textures->flatColour(*s->sprite)) return;
+    visibleTiles(s->w, s->h, s->x, s->y, screen, m_tiles);
+    if (m_tiles.size() == 1 && m_tiles[0].box == PixelBox{0, 0, s->w, s->h} &&
+        std::int64_t(s->w) * s->h > m_textures->pixelBudget())
         return;  // drawn scaled
     for (const Tile& tile : m_tiles) {
         // A tile under covers above is not drawn: it covers nothing either.
         if (coveredAfter(SDL_Rect{tile.x, tile.y, tile.box.w, tile.box.h}, index)) continue;
         PixelBox core;
-        if (!m_textures->svgPart(*sprite, w, h, tile.box, nullptr, &core) || core.w < 1 || core.h < 1) continue;
+        if (!m_textures->svgPart(*s->sprite, s->w, s->h, tile.box, nullptr, &core) || core.w < 1 || core.h < 1)
+            continue;
         m_covers.push_back({index, SDL_Rect{tile.x + core.x, tile.y + core.y, core.w, core.h}});
     }
 }
@@ -948,29 +970,18 @@ bool SdlFrontEnd::hidden(const Placement& p) const {
 
 bool SdlFrontEnd::hidesBelow(const engine::Renderer& r, std::size_t index, const ScreenView& view,
                              const Vector2& camera, const Vector2& screen) {
-    if (to8(r.color.a) != 255) return false;
-    const std::string* sprite = spriteOf(r);
-    if (!sprite) return false;
-    const Placement p = place(r.gameObject().worldTransform(), r.size, camera, view, screen);
-    if (!upright(p) || p.flipX || !(p.width < kMaxDrawnSide && p.height < kMaxDrawnSide)) return false;
-    const float left = p.centre.x - p.width / 2, top = p.centre.y - p.height / 2;
-    if (left > 0 || top > 0 || left + p.width < screen.x || top + p.height < screen.y) return false;
     // Only a sprite drawn pixel for pixel: a scaled one may leave a soft edge inside the screen.
-    // A sprite seen for the first time is taken to hold still, as in drawRenderer.
-    const auto track = m_sizes.find(&r);
-    const int w = static_cast<int>(std::lround(p.width)), h = static_cast<int>(std::lround(p.height));
-    if (track != m_sizes.end() &&
-        (track->second.w != w || track->second.h != h || m_gameFrame - track->second.since < kSteadyFrames))
-        return false;
-    if (const std::optional<SDL_Color> flat = m_textures->flatColour(*sprite)) return flat->a == 255;
-    const std::int64_t x = std::lround(p.centre.x - static_cast<float>(w) / 2);
-    const std::int64_t y = std::lround(p.centre.y - static_cast<float>(h) / 2);
-    if (x > 0 || y > 0 || x + w < screen.x || y + h < screen.y) return false;
-    visibleTiles(w, h, x, y, screen, m_tiles);
+    const std::optional<Still> s = still(r, view, camera, screen);
+    if (!s) return false;
+    const float left = s->at.centre.x - s->at.width / 2, top = s->at.centre.y - s->at.height / 2;
+    if (left > 0 || top > 0 || left + s->at.width < screen.x || top + s->at.height < screen.y) return false;
+    if (const std::optional<SDL_Color> flat = m_textures->flatColour(*s->sprite)) return flat->a == 255;
+    if (s->x > 0 || s->y > 0 || s->x + s->w < screen.x || s->y + s->h < screen.y) return false;
+    visibleTiles(s->w, s->h, s->x, s->y, screen, m_tiles);
     for (const Tile& tile : m_tiles) {
         if (coveredAfter(SDL_Rect{tile.x, tile.y, tile.box.w, tile.box.h}, index)) continue;
         bool opaque = false;
-        if (!m_textures->svgPart(*sprite, w, h, tile.box, &opaque) || !opaque) return false;
+        if (!m_textures->svgPart(*s->sprite, s->w, s->h, tile.box, &opaque) || !opaque) return false;
     }
     return !m_tiles.empty();
 }
