@@ -74,6 +74,15 @@ bool upright(const Placement& p) { return std::abs(std::remainder(p.angle, 360.0
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
+/// A copy of all of `t`, tinted `c` (the texture's colour and alpha mod).
+RenderCommand copyOf(SDL_Texture* t, const engine::Color& c) {
+    RenderCommand cmd;
+    cmd.texture = t;
+    cmd.textureSerial = TextureCache::serial(t);
+    cmd.colour = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+    return cmd;
+}
+
 enum class Lifecycle { Background, Foreground, LowMemory };
 
 class SdlFrontEnd final : public engine::FrontEnd {
@@ -719,10 +728,7 @@ void SdlFrontEnd::copy(SDL_Texture* t, const Placement& p, const engine::Color& 
     if (p.centre.x + reach < 0 || p.centre.y + reach < 0 || p.centre.x - reach > screen.x ||
         p.centre.y - reach > screen.y)
         return;
-    RenderCommand cmd;
-    cmd.texture = t;
-    cmd.textureSerial = TextureCache::serial(t);
-    cmd.colour = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+    RenderCommand cmd = copyOf(t, c);
     countQuad(p, screen);
     SDL_FRect dst{p.centre.x - p.width / 2, p.centre.y - p.height / 2, p.width, p.height};
     if (p.pixelExact) dst.x = std::round(dst.x), dst.y = std::round(dst.y);
@@ -1020,10 +1026,7 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
             if (m_gameFrame - track.since >= kSteadyFrames)
                 if (SDL_Texture* fitted = m_textures->text(text->text, points, dw, dh)) {
                     countQuad(p, screen);
-                    RenderCommand cmd;
-                    cmd.texture = fitted;
-                    cmd.textureSerial = TextureCache::serial(fitted);
-                    cmd.colour = {to8(r.color.r), to8(r.color.g), to8(r.color.b), to8(r.color.a)};
+                    RenderCommand cmd = copyOf(fitted, r.color);
                     cmd.dst = SDL_FRect{static_cast<float>(static_cast<int>(box.x)),
                                         static_cast<float>(static_cast<int>(box.y)), static_cast<float>(dw),
                                         static_cast<float>(dh)};
@@ -1082,10 +1085,7 @@ void SdlFrontEnd::drawRenderer(const engine::Renderer& r, const ScreenView& view
                 const SDL_Rect dst{tile.x, tile.y, tile.box.w, tile.box.h};
                 if (hidden(dst)) continue;
                 if (SDL_Texture* tex = m_textures->svgPart(*sprite, w, h, tile.box)) {
-                    RenderCommand cmd;
-                    cmd.texture = tex;
-                    cmd.textureSerial = TextureCache::serial(tex);
-                    cmd.colour = {to8(r.color.r), to8(r.color.g), to8(r.color.b), to8(r.color.a)};
+                    RenderCommand cmd = copyOf(tex, r.color);
                     cmd.dst = SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                                         static_cast<float>(dst.h)};
                     record(std::move(cmd), dst.w, dst.h);
@@ -1125,10 +1125,9 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
                      screen.y / 2 - (p.position.y - camera.y) * view.pixelsPerUnit};
         at.angle = turns ? -p.angle : 0;
         const engine::Color colour = b.colorAt(p);
-        at.width = at.height = side * (rimmed ? kRim : 1);
+        at.width = at.height = side * (rimmed ? kRim : 1);  // the rim, if any, is the larger
         if (hidden(at)) continue;
         if (rimmed) {
-            at.width = at.height = side * kRim;
             copy(tex, at, {kInk.r, kInk.g, kInk.b, colour.a}, screen);
         }
         at.width = at.height = side;
