@@ -9,17 +9,33 @@ namespace app {
 
 /// One line of an input script.
 struct Command {
-    enum class Kind { Wait, Frames, Press, Move, Release, Tap, Drag, DragTo, Call, Back, Gate, Dump, Screenshot };
+    enum class Kind {
+        Wait,
+        Frames,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        DragTo,
+        Call,
+        Back,
+        Gate,
+        Dump,
+        Screenshot,
+        Resize
+    };
     Kind kind = Kind::Wait;
     int line = 0;
-    double seconds = 0;      ///< wait, drag, dragto
-    long long frames = 0;    ///< frames
-    float x = 0, y = 0;      ///< press, move, drag
-    std::string name;        ///< tap, drag, dragto, call: the object; gate: pass, fail or close
-    std::string target;      ///< dragto: the object whose bounds centre is aimed at
-    std::string method;      ///< call
-    std::optional<int> arg;  ///< call
-    std::string file;        ///< dump, screenshot
+    double seconds = 0;         ///< wait, drag, dragto
+    long long frames = 0;       ///< frames
+    float x = 0, y = 0;         ///< press, move, drag
+    std::string name;           ///< tap, drag, dragto, call: the object; gate: pass, fail or close
+    std::string target;         ///< dragto: the object whose bounds centre is aimed at
+    std::string method;         ///< call
+    std::optional<int> arg;     ///< call
+    std::string file;           ///< dump, screenshot
+    int width = 0, height = 0;  ///< resize: the view's new size
 };
 
 /// Parses a script: one command per line, blank lines and `#` comments ignored. Throws

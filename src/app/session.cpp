@@ -47,6 +47,23 @@ Session::~Session() = default;
 void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
 
 void Session::step() {
+    if (m_world->upright()) {
+        if (!m_wasHeld) {
+            m_heldTicks = 0;
+            const engine::Vector2 v = m_world->screenSize();
+            engine::log::info("VIEW: [upright] " + std::to_string(static_cast<int>(v.x)) + "x" +
+                              std::to_string(static_cast<int>(v.y)) + ": the game is held at frame " +
+                              std::to_string(m_world->frame()) + " until the view is turned sideways");
+        }
+        m_wasHeld = true;
+        ++m_heldTicks;
+        return;
+    }
+    if (m_wasHeld) {
+        m_wasHeld = false;
+        engine::log::info("VIEW: [sideways] the game goes on at frame " + std::to_string(m_world->frame()) + " after " +
+                          std::to_string(m_heldTicks) + " frames held");
+    }
     m_world->step();
     m_world->takeEffects(m_frameEffects);
     for (engine::EffectEvent& e : m_frameEffects) e.frame = m_world->frame();
@@ -55,12 +72,21 @@ void Session::step() {
 
 void Session::present() {
     if (!m_frontEnd) return;
+    if (m_world->upright()) {
+        m_frontEnd->presentUpright(*m_world, m_heldTicks);
+        return;
+    }
     m_frontEnd->present(*m_world, m_effects);
     m_effects.clear();
     m_presentedFrame = m_world->frame();
 }
 
 void Session::flush() { m_wiring->flush(); }
+
+void Session::resize(int width, int height) {
+    m_world->setScreenSize(width, height);
+    if (m_frontEnd) m_frontEnd->resize(width, height);
+}
 
 void Session::openLinksInTheSystem() { m_wiring->openLinksInTheSystem(); }
 
@@ -167,7 +193,7 @@ bool Session::writeDump(const std::string& path) {
 bool Session::screenshot(const std::string& path) {
     // Steps run since the last drawing (the browser draws once a display frame, which can
     // hold two steps) are drawn first, with their bursts: the picture is of this frame.
-    if (m_frontEnd && (m_presentedFrame != m_world->frame() || !m_effects.empty())) present();
+    if (m_frontEnd && (m_world->upright() || m_presentedFrame != m_world->frame() || !m_effects.empty())) present();
     const bool ok = m_frontEnd && m_frontEnd->screenshot(*m_world, path);
     ++(ok ? m_pictures : m_failedPictures);
     // The front end logged why as its last line.
@@ -280,6 +306,7 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 m_length = 1 + 2 * static_cast<long long>(m_taps.size());
                 return true;
             }
+            case K::Resize: s.resize(c.width, c.height); return false;
             case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
             case K::Dump:
                 if (!s.writeDump(resolve(c.file)))

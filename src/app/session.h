@@ -48,10 +48,20 @@ public:
 
     /// Loads the first scene; throws engine::LoadError.
     void start(int sceneIndex);
-    /// Runs one frame; its sounds and bursts wait for the next `present`.
+    /// Runs one frame; its sounds and bursts wait for the next `present`. While the view is
+    /// upright the game is held instead, as in the background: the world runs no frame (no
+    /// tweens, routines or repeated calls; input is dropped), and the step only moves on the
+    /// picture that asks to turn the phone. Turned back, the game goes on from the frame it
+    /// stood at.
     void step();
-    /// Draws the world through the front end (if any) with the effects since the last present.
+    /// Draws the world through the front end (if any) with the effects since the last present;
+    /// while upright, the turn-the-phone picture instead (the effects wait).
     void present();
+    /// Whether the game is held because the view is upright.
+    bool heldUpright() const { return m_world->upright(); }
+    /// Resizes the view (a script's `resize`): the world's screen, and the front end's window
+    /// or offscreen picture.
+    void resize(int width, int height);
     void setFrontEnd(engine::FrontEnd* fe) { m_frontEnd = fe; }
     engine::FrontEnd* frontEnd() const { return m_frontEnd; }
     /// Flushes the persistent store (going to the background, quitting).
@@ -93,6 +103,8 @@ private:
     engine::FrontEnd* m_frontEnd = nullptr;
     std::vector<engine::EffectEvent> m_effects;       ///< waiting for the next present
     std::int64_t m_presentedFrame = -1;               ///< the world's frame when last presented
+    std::int64_t m_heldTicks = 0;                     ///< steps held in this upright spell
+    bool m_wasHeld = false;                           ///< the last step was held
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
     int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
     std::string m_firstFailure;  ///< the log line of the first picture or dump not written

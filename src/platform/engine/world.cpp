@@ -239,8 +239,38 @@ void World::objectDeactivated(GameObject& o) {
 // --- pointer ------------------------------------------------------------------------------
 
 void World::setScreenSize(int width, int height) {
-    m_screenW = std::max(width, 1);
-    m_screenH = std::max(height, 1);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == m_screenW && height == m_screenH) return;
+    const bool wasUpright = upright();
+    m_screenW = width;
+    m_screenH = height;
+    if (upright() && !wasUpright) {
+        // The finger that is down may lift while upright, where nothing reaches the game: end
+        // its press now, where the pointer last was (handled when the game goes on).
+        bool held = m_held;
+        Vector2 at = m_pointer;
+        for (const PointerEvent& e : m_pointerQueue) {
+            if (e.kind == PointerEvent::Kind::Press) held = true;
+            if (e.kind == PointerEvent::Kind::Release) held = false;
+            at = e.screen;
+        }
+        if (held) m_pointerQueue.push_back({PointerEvent::Kind::Release, at});
+    }
+    for (auto& h : m_hooks) h->screenResized();
+    std::vector<Component*> live;
+    forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (c->m_awake && !c->removed()) live.push_back(c.get());
+    });
+    for (Component* c : live)
+        if (!c->removed()) guard(c, "onScreenResized", [c] { c->onScreenResized(); });
+}
+
+float World::unitsPerDp() const {
+    const Camera* cam = tryMainCamera();
+    return cam ? 2 * cam->halfExtents(screenSize()).y / static_cast<float>(m_screenH) : 0;
 }
 
 Camera* World::tryMainCamera() const {
@@ -351,6 +381,8 @@ void World::clearScene() {
 }
 
 void World::pressBack() {
+    // Held upright, the game takes nothing, as in the background.
+    if (upright()) return;
     if (ModalLayer* modal = topModal()) {
         guard(modal, "back", [&] {
             if (modal->onBack)

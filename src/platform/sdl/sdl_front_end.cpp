@@ -34,6 +34,7 @@
 #include "platform/sdl/picture_writer.h"
 #include "platform/sdl/render_commands.h"
 #include "platform/sdl/textures.h"
+#include "platform/sdl/turn_picture.h"
 #include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
 
@@ -103,6 +104,8 @@ public:
     std::uint64_t pixelsRedrawn() const { return m_pixelsRedrawn; }
     std::uint64_t pixelsOfFrames() const { return m_pixelsOfFrames; }
     bool paused() const override { return m_background; }
+    void presentUpright(engine::World& world, std::int64_t tick) override;
+    void resize(int width, int height) override;
     /// Draws the frame last drawn again, every pixel of it.
     void redrawWhole(engine::World& world);
     bool readPicture(std::vector<std::uint32_t>& pixels, int& width, int& height);
@@ -131,6 +134,8 @@ private:
     void handle(engine::World& world, const SDL_Event& e, bool& quit);
     void enterBackground(engine::World& world);
     void enterForeground();
+    /// Draws the turn-the-phone picture `tick` frames into its animation (turn_picture.h).
+    void drawTurnPicture(std::int64_t tick);
     void collectLive(const engine::World& world);
     /// Draws the world: records its commands, then runs them inside what changed since the
     /// picture on screen (all of it when that picture cannot be trusted).
@@ -202,6 +207,8 @@ private:
     std::vector<Lifecycle> m_lifecycle;
     bool m_background = false;
     bool m_minimised = false;
+    bool m_uprightShown = false;  ///< the turn picture is up: the audio is held for it
+    std::int64_t m_uprightTick = 0;
 
     std::optional<Finger> m_finger;
     Vector2 m_pointer{};
@@ -472,8 +479,65 @@ void SdlFrontEnd::enterForeground() {
     if (!m_background) return;
     m_background = false;
     losePicture();
-    if (m_audio) m_audio->resume();
+    // Still upright, the sounds wait for the view to turn.
+    if (m_audio && !m_uprightShown) m_audio->resume();
     if (onForeground) onForeground();
+}
+
+// --- upright -------------------------------------------------------------------------------
+
+void SdlFrontEnd::presentUpright(engine::World&, std::int64_t tick) {
+    if (!m_renderer || m_background) return;
+    if (!m_uprightShown) {
+        // Held as in the background: the music and the sounds stop where they are.
+        m_uprightShown = true;
+        if (m_audio) m_audio->pause();
+    }
+    m_uprightTick = tick;
+    drawTurnPicture(tick);
+    if (!m_offscreen)
+        SDL_RenderPresent(m_renderer);
+    else
+        SDL_RenderFlush(m_renderer);
+    // The game's picture is gone from the screen: its next frame is drawn whole.
+    losePicture();
+    m_textures->endFrame();
+}
+
+void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    m_textures->setScreen(ow, oh);
+    const TurnPose pose = turnPose(tick, {static_cast<float>(ow), static_cast<float>(oh)});
+    // The sky and the grass of the truck's own pictures.
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0x9f, 0xdc, 0xff, 255);
+    SDL_RenderClear(m_renderer);
+    const SDL_Rect grass{0, oh - oh / 6, ow, oh / 6 + 1};
+    SDL_SetRenderDrawColor(m_renderer, 0x8f, 0xdc, 0x6a, 255);
+    SDL_RenderFillRect(m_renderer, &grass);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    auto drawAt = [&](const char* sprite, engine::Vector2 centre, float w, float h, float angle, float alpha) {
+        const int pw = std::max(1, static_cast<int>(std::lround(w))),
+                  ph = std::max(1, static_cast<int>(std::lround(h)));
+        SDL_Texture* t = alpha > 0 ? m_textures->svg(sprite, pw, ph) : nullptr;
+        if (!t) return;
+        SDL_SetTextureAlphaMod(t, to8(alpha));
+        const SDL_Rect dst{static_cast<int>(std::lround(centre.x - w / 2)),
+                           static_cast<int>(std::lround(centre.y - h / 2)), pw, ph};
+        SDL_RenderCopyEx(m_renderer, t, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        SDL_SetTextureAlphaMod(t, 255);
+    };
+    drawAt(kTurnArrowSprite, pose.arrowCentre, pose.arrowWidth, pose.arrowHeight, 0, pose.arrowAlpha);
+    drawAt(kTurnPhoneSprite, pose.phoneCentre, pose.phoneWidth, pose.phoneHeight, pose.angle, 1);
+}
+
+void SdlFrontEnd::resize(int width, int height) {
+    if (!m_window) return;
+    SDL_SetWindowSize(m_window, std::max(width, 1), std::max(height, 1));
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    losePicture();
 }
 
 // --- a frame -------------------------------------------------------------------------------
@@ -490,6 +554,12 @@ void SdlFrontEnd::collectLive(const engine::World& world) {
 void SdlFrontEnd::present(engine::World& world, const std::vector<engine::EffectEvent>& effects) {
     // Android: no drawing between going to the background and coming back.
     if (!m_renderer || m_background) return;
+    if (m_uprightShown) {
+        // Turned sideways again: the game's picture comes back whole, and its sounds go on.
+        m_uprightShown = false;
+        losePicture();
+        if (m_audio) m_audio->resume();
+    }
     collectLive(world);
 
     // Bursts live in simulated time: advance them by the frames run since the last present.
@@ -1138,7 +1208,10 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
 bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     if (!m_renderer) return false;
     // Offscreen, what present drew is still there; a window's back buffer is not kept.
-    if (!m_offscreen || m_drawnFrame != world.frame()) {
+    if (world.upright()) {
+        if (m_background) return false;
+        if (!m_uprightShown || !m_offscreen) drawTurnPicture(m_uprightTick);
+    } else if (!m_offscreen || m_drawnFrame != world.frame()) {
         if (m_background) {
             engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
             return false;
