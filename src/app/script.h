@@ -27,15 +27,16 @@ struct Command {
     };
     Kind kind = Kind::Wait;
     int line = 0;
-    double seconds = 0;         ///< wait, drag, dragto
-    long long frames = 0;       ///< frames
-    float x = 0, y = 0;         ///< press, move, drag
-    std::string name;           ///< tap, drag, dragto, call: the object; gate: pass, fail or close
-    std::string target;         ///< dragto: the object whose bounds centre is aimed at
-    std::string method;         ///< call
-    std::optional<int> arg;     ///< call
-    std::string file;           ///< dump, screenshot
-    int width = 0, height = 0;  ///< resize: the view's new size
+    double seconds = 0;      ///< wait, drag, dragto
+    long long frames = 0;    ///< frames
+    float x = 0, y = 0;      ///< press, move, drag
+    std::string name;        ///< tap, drag, dragto, call: the object; gate: pass, fail or close
+    std::string target;      ///< dragto: the object whose bounds centre is aimed at
+    std::string method;      ///< call
+    std::optional<int> arg;  ///< call
+    std::string file;        ///< dump, screenshot
+    int width = 0;           ///< resize: the view's new width
+    int height = 0;          ///< and height, pixels
 };
 
 /// Parses a script: one command per line, blank lines and `#` comments ignored. Throws
