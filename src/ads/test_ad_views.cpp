@@ -1,5 +1,6 @@
 #include "ads/test_ad_views.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/components.h"
@@ -14,6 +15,11 @@ namespace {
 // Above anything a scene draws.
 constexpr int kBannerOrder = 31000;
 constexpr int kCardOrder = 32000;
+/// The least side of a control a child presses, on any screen.
+constexpr float kMinTouchDp = 48;
+/// Half the widest part of the card (the panel, with room beside the close control) and of
+/// the banner strip, in their own units: a narrow view scales them down to fit its width.
+constexpr float kCardHalfWidth = 6.4f, kBannerHalfWidth = 4.2f;
 
 /// The card's close control: a release on it closes the card.
 class AdCloseControl final : public engine::Component {
@@ -48,7 +54,9 @@ void TestAdViews::openCard(const std::string& label, std::function<void()> close
                           kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
     engine::GameObject& closeControl = toolkit::addSpriteChild(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1},
                                                                {5.2f, 2.8f, 0}, kCardOrder + 3);
-    closeControl.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
+    auto& closeBox = closeControl.addComponent<engine::BoxCollider2D>();
+    closeBox.size = {1.3f, 1.3f};
+    closeBox.minDp = kMinTouchDp;
     closeControl.addComponent<AdCloseControl>().onClose = std::move(close);
     // In a window the player closes the card once its control appears.
     closeControl.setActive(false);
@@ -70,6 +78,11 @@ void TestAdViews::closeCard() {
 // A card kept across a scene load is laid out again for the camera of the scene it is now in.
 void TestAdViews::sceneLoaded() { layoutCard(); }
 
+void TestAdViews::screenResized() {
+    layoutCard();
+    layoutBanner();
+}
+
 void TestAdViews::layoutCard() {
     if (!m_card || m_card->destroyed()) return;
     engine::Vector3 centre{};
@@ -82,7 +95,9 @@ void TestAdViews::layoutCard() {
         const engine::Vector3 p = cam->gameObject().position();
         centre = {p.x, p.y, 0};
         const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
-        scale = half.y / 5;
+        // As tall as the view, but never wider than the safe area (an upright view is much
+        // taller than the safe area is wide).
+        scale = std::min(half.y / 5, cam->orthographicSize * engine::kSafeAspect / kCardHalfWidth);
         cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
     }
     engine::GameObject& root = *m_card;
@@ -98,12 +113,7 @@ void TestAdViews::showBanner(bool visible) {
         if (m_banner) m_banner->setActive(false);
         return;
     }
-    const engine::Camera* cam = m_world.tryMainCamera();
-    if (!cam) return;  // nothing to place it against until a scene with a camera is up
-    const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
-    const engine::Vector3 c = cam->gameObject().position();
-    const float bannerScale = half.y / 5;
-    const engine::Vector3 at{c.x, c.y + half.y - 0.45f * bannerScale, 0};
+    if (!m_world.tryMainCamera()) return;  // nothing to place it against until a scene with a camera is up
     if (!m_banner) {
         engine::GameObject& root = m_world.createObject("TestAdBanner");
         root.setKeepAlive(true);
@@ -113,7 +123,16 @@ void TestAdViews::showBanner(bool visible) {
         m_banner = &root;
     }
     m_banner->setActive(true);
-    m_banner->setPosition(at);
+    layoutBanner();
+}
+
+void TestAdViews::layoutBanner() {
+    const engine::Camera* cam = m_world.tryMainCamera();
+    if (!m_banner || m_banner->destroyed() || !cam) return;
+    const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
+    const engine::Vector3 c = cam->gameObject().position();
+    const float bannerScale = std::min(half.y / 5, half.x / kBannerHalfWidth);
+    m_banner->setPosition({c.x, c.y + half.y - 0.45f * bannerScale, 0});
     m_banner->setLocalScale({bannerScale, bannerScale, 1});
 }
 

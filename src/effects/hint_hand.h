@@ -42,6 +42,9 @@ public:
 
     void Start() override;
     void Update() override;
+    /// A new screen size or shape: a gesture that no longer lies wholly on screen goes, and
+    /// the next one is chosen for the view as it is now.
+    void onScreenResized() override;
     std::string_view typeName() const override { return kTypeName; }
 
     bool showing() const { return m_gesture.has_value(); }
