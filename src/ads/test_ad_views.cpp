@@ -20,6 +20,8 @@ constexpr float kMinTouchDp = 48;
 /// Half the widest part of the card (the panel, with room beside the close control) and of
 /// the banner strip, in their own units: a narrow view scales them down to fit its width.
 constexpr float kCardHalfWidth = 6.4f, kBannerHalfWidth = 4.2f;
+/// The close control's place on the card, at the panel's top right corner.
+constexpr engine::Vector2 kClosePosition{5.2f, 2.8f};
 
 /// The card's close control: a release on it closes the card.
 class AdCloseControl final : public engine::Component {
@@ -53,7 +55,7 @@ void TestAdViews::openCard(const std::string& label, std::function<void()> close
     toolkit::addTextChild(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
                           kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
     engine::GameObject& closeControl = toolkit::addSpriteChild(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1},
-                                                               {5.2f, 2.8f, 0}, kCardOrder + 3);
+                                                               {kClosePosition.x, kClosePosition.y, 0}, kCardOrder + 3);
     auto& closeBox = closeControl.addComponent<engine::BoxCollider2D>();
     closeBox.size = {1.3f, 1.3f};
     closeBox.minDp = kMinTouchDp;
@@ -91,7 +93,8 @@ void TestAdViews::layoutCard() {
     float scale = 1;
     engine::Vector2 cover{20, 12};
     // Without a camera (a bare world) the card is drawn around the origin.
-    if (const engine::Camera* cam = m_world.tryMainCamera()) {
+    const engine::Camera* cam = m_world.tryMainCamera();
+    if (cam) {
         const engine::Vector3 p = cam->gameObject().position();
         centre = {p.x, p.y, 0};
         const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
@@ -106,6 +109,14 @@ void TestAdViews::layoutCard() {
     engine::GameObject& shade = root.child(0);
     shade.component<engine::SpriteRenderer>().size = cover;
     shade.component<engine::BoxCollider2D>().size = cover;
+    // The close control at the panel's corner, drawn in from it as far as its touch box (grown
+    // to 48 dp on a small screen) needs to stay inside the safe area.
+    if (m_close && cam) {
+        const engine::Vector2 box = m_close->component<engine::BoxCollider2D>().effectiveSize();
+        const float os = cam->orthographicSize;
+        m_close->setLocalPosition({std::min(kClosePosition.x, (os * engine::kSafeAspect - box.x * scale / 2) / scale),
+                                   std::min(kClosePosition.y, (os - box.y * scale / 2) / scale), 0});
+    }
 }
 
 void TestAdViews::showBanner(bool visible) {

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -101,6 +102,33 @@ engine::Vector2 Session::colliderCentre(const engine::GameObject& o) const {
     }
     const engine::Vector3 p = o.position();
     return {p.x, p.y};
+}
+
+std::optional<Session::ScreenRect> Session::touchBox(const engine::GameObject& o) const {
+    const auto* col = o.findComponent<engine::BoxCollider2D>();
+    const engine::Camera* cam = m_world->tryMainCamera();
+    if (!col || !cam) return std::nullopt;
+    const engine::Vector2 size = col->effectiveSize();
+    const engine::Affine t = o.worldTransform();
+    ScreenRect r{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const float sx : {-0.5f, 0.5f})
+        for (const float sy : {-0.5f, 0.5f}) {
+            const engine::Vector3 w = t.apply({col->offset.x + sx * size.x, col->offset.y + sy * size.y, 0});
+            const engine::Vector2 s = cam->worldToScreen(w, m_world->screenSize());
+            r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+        }
+    return r;
+}
+
+std::optional<Session::ScreenRect> Session::visibleSafeArea() const {
+    const engine::Camera* cam = m_world->tryMainCamera();
+    if (!cam) return std::nullopt;
+    const engine::Vector3 c = cam->gameObject().position();
+    const float hx = cam->orthographicSize * engine::kSafeAspect, hy = cam->orthographicSize;
+    const engine::Vector2 screen = m_world->screenSize();
+    const engine::Vector2 a = cam->worldToScreen({c.x - hx, c.y + hy, 0}, screen);
+    const engine::Vector2 b = cam->worldToScreen({c.x + hx, c.y - hy, 0}, screen);
+    return ScreenRect{std::max(a.x, 0.0f), std::max(a.y, 0.0f), std::min(b.x, screen.x), std::min(b.y, screen.y)};
 }
 
 // --- the state dump -------------------------------------------------------------------------

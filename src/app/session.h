@@ -73,6 +73,17 @@ public:
     engine::Vector2 worldToScreen(const engine::Vector2& world) const;
     /// The centre of `o`'s collider (or its position when it has none), in world units.
     engine::Vector2 colliderCentre(const engine::GameObject& o) const;
+    /// A rectangle of the screen in its pixels (density-independent), origin top left.
+    struct ScreenRect {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    /// Where a press reaches `o` on screen: its collider at its effective size (grown to its
+    /// `minDp`), bounded through the object's whole transform. Nothing without a collider or a
+    /// camera.
+    std::optional<ScreenRect> touchBox(const engine::GameObject& o) const;
+    /// The part of the camera's 16:9 safe area that the screen shows (all of it: the view only
+    /// ever shows more), in screen pixels. Nothing without a camera.
+    std::optional<ScreenRect> visibleSafeArea() const;
 
     /// The state dump as JSON text.
     std::string dump() const;
