@@ -24,9 +24,10 @@ call 1st_Scene SelectStars 4
 back
 dump out.json
 screenshot a.png
+resize 720 1280
 )",
                                        "t.txt");
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 13u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[2].line, 5);
@@ -34,6 +35,9 @@ screenshot a.png
     EXPECT_EQ(cmds[7].target, "Rect1");
     EXPECT_EQ(cmds[8].arg, 4);
     EXPECT_EQ(cmds[11].file, "a.png");
+    EXPECT_EQ(cmds[12].kind, Command::Kind::Resize);
+    EXPECT_EQ(cmds[12].width, 720);
+    EXPECT_EQ(cmds[12].height, 1280);
 }
 
 TEST(Script, ABadLineNamesItsLineAndReason) {
@@ -51,6 +55,9 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {std::string("screenshot a.png\0.txt", 21), "t.txt:2: a NUL byte in the line"},
         {"gate", "\"gate\" needs pass, fail or close"},
         {"gate maybe", "\"gate\" takes pass, fail or close, got \"maybe\""},
+        {"resize 720", "\"resize\" needs a height"},
+        {"resize 720 12", "a height out of range"},
+        {"resize 720x1280", "a width must be an integer"},
     };
     for (const auto& [line, message] : cases) {
         try {

@@ -29,6 +29,7 @@ public:
     void onPointerDown() override { note("down"); }
     void onPointerDrag() override { note("drag"); }
     void onPointerUp() override { note("up"); }
+    void onScreenResized() override { note("resized"); }
 
     void Hello() { note("Hello"); }
     void Count(int n) { note("Count=" + std::to_string(n)); }
