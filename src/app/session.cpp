@@ -75,6 +75,7 @@ void Session::present() {
     if (!m_frontEnd) return;
     if (m_world->upright()) {
         m_frontEnd->presentUpright(*m_world, m_heldTicks);
+        m_presentedFrame = -1;  // turned back, the game's frame is presented again before a picture
         return;
     }
     m_frontEnd->present(*m_world, m_effects);

@@ -180,9 +180,9 @@ TEST(Runner, AnUprightViewHoldsTheGameAndTurningBackGoesOnFromTheSameFrame) {
     // slide in, one in the middle of a drag. Taps, drags and the back key made while upright
     // reach nothing; the drag ends where the finger was as the phone turned.
     const std::string upright = tempPath("upright.txt"), straight = tempPath("straight.txt");
-    std::ofstream(upright) << "frames 1\ntap leftMask\nframes 60\n"
+    std::ofstream(upright) << "frames 1\ntap leftMask\nframes 60\nscreenshot before.png\n"
                               "resize 720 1280\ntap rightMask\nback\nwait 0.5\nscreenshot turn.png\n"
-                              "resize 1280 720\nframes 70\n"
+                              "resize 1280 720\nscreenshot after.png\nframes 70\n"
                               "drag dust -5.8 2.3 0.3\n"
                               "resize 360 740\ndrag dust 3 3 0.5\ntap centerMask\nback\nwait 1\n"
                               "resize 1280 720\nwait 1.5\ndump upright.json\n";
@@ -227,4 +227,6 @@ TEST(Runner, AnUprightViewHoldsTheGameAndTurningBackGoesOnFromTheSameFrame) {
     };
     EXPECT_EQ(be32(16), 720u);
     EXPECT_EQ(be32(20), 1280u);
+    // Turned back, the game's picture is the one it left, before a frame has run.
+    EXPECT_EQ(readFile(tempPath("after.png")), readFile(tempPath("before.png")));
 }

@@ -499,9 +499,10 @@ void SdlFrontEnd::presentUpright(engine::World&, std::int64_t tick) {
         SDL_RenderPresent(m_renderer);
     else
         SDL_RenderFlush(m_renderer);
-    // The game's picture is gone from the screen: its next frame is drawn whole.
+    // The game's picture is gone from the screen: its next frame is drawn whole. Its textures
+    // stay (no game frame ends while it is held), so turning back costs no rasterising.
     losePicture();
-    m_textures->endFrame();
+    m_drawnFrame = -1;
 }
 
 void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
@@ -1208,14 +1209,15 @@ void SdlFrontEnd::drawBurst(const Burst& b, const ScreenView& view, const Vector
 bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     if (!m_renderer) return false;
     // Offscreen, what present drew is still there; a window's back buffer is not kept.
-    if (world.upright()) {
-        if (m_background) return false;
-        if (!m_uprightShown || !m_offscreen) drawTurnPicture(m_uprightTick);
-    } else if (!m_offscreen || m_drawnFrame != world.frame()) {
-        if (m_background) {
-            engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
-            return false;
-        }
+    const bool redraw =
+        world.upright() ? !m_uprightShown || !m_offscreen : !m_offscreen || m_drawnFrame != world.frame();
+    if (redraw && m_background) {
+        engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
+        return false;
+    }
+    if (redraw && world.upright()) {
+        drawTurnPicture(m_uprightTick);
+    } else if (redraw) {
         collectLive(world);
         draw(world);
     }
