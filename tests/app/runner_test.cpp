@@ -228,5 +228,5 @@ TEST(Runner, AnUprightViewHoldsTheGameAndTurningBackGoesOnFromTheSameFrame) {
     EXPECT_EQ(be32(16), 720u);
     EXPECT_EQ(be32(20), 1280u);
     // Turned back, the game's picture is the one it left, before a frame has run.
-    EXPECT_EQ(readFile(tempPath("after.png")), readFile(tempPath("before.png")));
+    EXPECT_TRUE(readFile(tempPath("after.png")) == readFile(tempPath("before.png"))) << "after.png is not before.png";
 }
