@@ -1,10 +1,12 @@
-#include "platform/sdl/turn_picture.h"
+#include "platform/draw/turn_picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace sdl {
+#include "platform/draw/texture_source.h"
+
+namespace draw {
 
 namespace {
 
@@ -54,4 +56,38 @@ TurnPose turnPose(std::int64_t tick, const engine::Vector2& screen) {
     return p;
 }
 
-}  // namespace sdl
+void buildTurnPicture(std::int64_t tick, TextureSource& textures, DrawList& list) {
+    list.commands.clear();
+    const int w = list.width, h = list.height;
+    textures.setScreen(w, h);
+    // The sky and the grass of the truck's own pictures.
+    list.background = {0x9f, 0xdc, 0xff, 255};
+    DrawCommand grass;
+    grass.kind = DrawCommand::Kind::Fill;
+    grass.dst = {0, static_cast<float>(h - h / 6), static_cast<float>(w), static_cast<float>(h / 6 + 1)};
+    grass.colour = {0x8f, 0xdc, 0x6a, 255};
+    grass.blend = false;
+    measure(grass, 0, 0, w, h);
+    list.commands.push_back(grass);
+    const TurnPose pose = turnPose(tick, {static_cast<float>(w), static_cast<float>(h)});
+    auto add = [&](const char* sprite, engine::Vector2 centre, float pw, float ph, float angle, float alpha) {
+        const int tw = std::max(1, static_cast<int>(std::lround(pw))),
+                  th = std::max(1, static_cast<int>(std::lround(ph)));
+        const TextureRef t = alpha > 0 ? textures.svg(sprite, tw, th) : TextureRef{};
+        if (!t) return;
+        DrawCommand c;
+        c.kind = angle != 0 ? DrawCommand::Kind::CopyEx : DrawCommand::Kind::Copy;
+        c.texture = t.handle;
+        c.textureSerial = t.serial;
+        c.dst = {std::round(centre.x - static_cast<float>(tw) / 2), std::round(centre.y - static_cast<float>(th) / 2),
+                 static_cast<float>(tw), static_cast<float>(th)};
+        c.angle = angle;
+        c.colour = {255, 255, 255, static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255))};
+        measure(c, t.w, t.h, w, h);
+        if (!c.bounds.empty()) list.commands.push_back(std::move(c));
+    };
+    add(kTurnArrowSprite, pose.arrowCentre, pose.arrowWidth, pose.arrowHeight, 0, pose.arrowAlpha);
+    add(kTurnPhoneSprite, pose.phoneCentre, pose.phoneWidth, pose.phoneHeight, pose.angle, 1);
+}
+
+}  // namespace draw

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/draw/draw_list.h"
 #include "platform/engine/math.h"
 
-namespace sdl {
+namespace draw {
+
+class TextureSource;
 
 /// The picture shown while the view is upright and the game is held: the hero truck on a
 /// phone (`kTurnPhoneSprite`, drawn lying sideways) that turns from upright to sideways, gives
@@ -28,4 +31,9 @@ struct TurnPose {
 
 TurnPose turnPose(std::int64_t tick, const engine::Vector2& screen);
 
-}  // namespace sdl
+/// The turn picture `tick` frames into its animation as a draw list on a `list.width` x
+/// `list.height` screen: the sky, the grass, the arrow and the phone, rasterised through
+/// `textures` at the size they are drawn.
+void buildTurnPicture(std::int64_t tick, TextureSource& textures, DrawList& list);
+
+}  // namespace draw
