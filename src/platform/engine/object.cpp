@@ -88,6 +88,7 @@ void GameObject::attach(std::unique_ptr<Component> c, bool wantsUpdate, bool wak
     c->m_wantsUpdate = wantsUpdate;
     Component& ref = *c;
     m_components.push_back(std::move(c));
+    m_world->componentsChanged();
     if (wake && activeInHierarchy()) {
         ref.m_awake = true;
         m_world->guard(&ref, "Awake", [&ref] { ref.Awake(); });
@@ -110,6 +111,13 @@ void GameObject::removeComponent(Component& c) {
     c.m_removed = true;
     m_world->stopRoutines(c);
     m_world->scheduleRemoval();
+}
+
+void GameObject::setKeepAlive(bool keep) {
+    if (m_keepAlive == keep) return;
+    m_keepAlive = keep;
+    // Kept objects come last in scene order: a root that changes moves in the world's indexes.
+    m_world->objectsChanged();
 }
 
 void GameObject::destroy() {

@@ -93,7 +93,7 @@ public:
     // --- lifetime -------------------------------------------------------------------
     /// Kept objects survive scene loads.
     bool keepAlive() const { return m_keepAlive; }
-    void setKeepAlive(bool keep) { m_keepAlive = keep; }
+    void setKeepAlive(bool keep);
     /// Destroys the object and its children at the end of the frame.
     void destroy();
     bool destroyed() const { return m_destroyed; }
