@@ -414,7 +414,10 @@ void World::cleanup() {
                 auto& comps = o->m_components;
                 for (auto& c : comps)
                     if (c->m_removed) dropComponent(*c);
-                if (std::erase_if(comps, [](const auto& c) { return c->m_removed; }) > 0) componentsChanged();
+                if (std::erase_if(comps, [](const auto& c) { return c->m_removed; }) > 0) {
+                    o->componentsChanged();
+                    componentsChanged();
+                }
                 sweep(o->m_children);
             }
             if (std::erase_if(list, [](const auto& o) { return o->m_destroyed; }) > 0) objectsChanged();
@@ -433,6 +436,7 @@ float World::randomRange(float min, float max) {
 
 FrameHook& World::addHook(std::unique_ptr<FrameHook> hook) {
     m_hooks.push_back(std::move(hook));
+    m_foundHooks.clear();
     return *m_hooks.back();
 }
 

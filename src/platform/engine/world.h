@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -212,11 +212,17 @@ public:
     // --- hooks and effects ----------------------------------------------------------
     /// Adds a frame hook, stepped in the order added; the world owns it.
     FrameHook& addHook(std::unique_ptr<FrameHook> hook);
+    /// The first hook that is a T, or nullptr; remembered per type until a hook is added
+    /// (the tween library finds its runner on every call).
     template <class T>
     T* findHook() const {
+        for (const auto& [key, hook] : m_foundHooks)
+            if (key == &kTypeKey<T>) return static_cast<T*>(hook);
+        T* found = nullptr;
         for (const auto& h : m_hooks)
-            if (auto* t = dynamic_cast<T*>(h.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(h.get()))) break;
+        m_foundHooks.emplace_back(&kTypeKey<T>, found);
+        return found;
     }
     void pushEffect(const EffectEvent& e) { m_effects.push_back(e); }
     /// Moves the effects since the last call into `out` (emptied first); the buffers swap,
@@ -257,9 +263,6 @@ private:
     struct TypedList final : TypedListBase {
         std::vector<Typed<T>> items;
     };
-    /// One address per type, the key of its list (no type_info comparison on the way).
-    template <class T>
-    static inline const char kTypeKey = 0;
     template <class T>
     TypedList<T>& typedList() const {
         for (const auto& [key, list] : m_typedLists)
@@ -285,11 +288,16 @@ private:
     const SceneLibrary* m_scenes;
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
+    mutable std::vector<std::pair<const char*, void*>> m_foundHooks;  ///< type key -> T*
     std::vector<Component*> m_toStart;
     std::vector<Component*> m_updateScratch;  ///< reused every frame
     // Name -> objects in scene order, rebuilt after objects come or go (lookups run many
-    // times a frame; the scene changes rarely).
-    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> m_nameIndex;
+    // times a frame; the scene changes rarely). Hashed, and looked up by string_view.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> m_nameIndex;
     mutable bool m_nameIndexDirty = true;
     // Every component in scene order, those that update, and per type looked up the ones of
     // that type, rebuilt after objects or components come or go (the scene changes rarely;

@@ -155,7 +155,9 @@ TEST(Indexes, FollowEveryChangeOfTheSceneAndKeepSceneOrder) {
     engine::World& world = w.world;
     EXPECT_EQ(world.topModal(), nullptr);
     GameObject& first = world.findObject("first");
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), nullptr);
     auto& low = first.addComponent<engine::ModalLayer>();
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), &low) << "an object forgets a miss when a component comes";
     EXPECT_EQ(world.topModal(), &low) << "a layer added by code is found at once";
     auto& sleeperLayer = world.findAnyObject("sleeper")->addComponent<engine::ModalLayer>();
     EXPECT_EQ(world.topModal(), &low) << "a layer on an inactive object is not up";
@@ -168,6 +170,7 @@ TEST(Indexes, FollowEveryChangeOfTheSceneAndKeepSceneOrder) {
     first.setActive(true);
     first.removeComponent(low);
     EXPECT_EQ(world.topModal(), &sleeperLayer) << "removed, though held until the frame ends";
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), nullptr);
     w.steps(1);
     EXPECT_EQ(first.components().size(), 1u);
     EXPECT_EQ(world.topModal(), &sleeperLayer);
