@@ -39,6 +39,18 @@ const DEVICES = [
   },
 ];
 
+// The scenes as the game's build file lists them: "N-name.json" is scene N, called name. A scene
+// added there is screenshotted and must be reached by the playthrough without a change here.
+const SCENES = JSON.parse(fs.readFileSync(path.join(repo, 'assets/scenes/build.json'), 'utf8'));
+const sceneIndex = (name) => {
+  const i = SCENES.findIndex((file) => file.replace(/^[^-]*-/, '').replace(/\.json$/, '') === name);
+  if (i < 0) throw new Error(`assets/scenes/build.json lists no scene called ${name}`);
+  return i;
+};
+const MENU = sceneIndex('menu');
+const CLEANING = sceneIndex('cleaning');
+const REPAIR = sceneIndex('repair');
+
 const PLAYTHROUGH_LIMIT_MS = 8 * 60 * 1000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -215,9 +227,9 @@ async function runDevice(browser, device, figures) {
       f.playthroughWallSeconds = Math.round((Date.now() - started) / 100) / 10;
       f.mainThreadMsPerFrame = Math.round(((task1 - task0) * 1000 * 1000) / f.playthroughFrames) / 1000;
     }
-    check(name, 'page screenshots of the three scenes', [0, 1, 2].every((s) => seenScenes.has(s)), [...seenScenes].join(','));
+    check(name, `page screenshots of the ${SCENES.length} scenes`, SCENES.every((_, i) => seenScenes.has(i)), [...seenScenes].join(','));
     const d = await dump(page);
-    check(name, 'playthrough ends on the menu', d.scene === 0, `scene ${d.scene}`);
+    check(name, 'playthrough ends on the menu', d.scene === MENU, `scene ${d.scene}`);
     const errors = d.log.filter((e) => e.level === 'error');
     check(name, 'no error in the game log', errors.length === 0, errors.map((e) => e.text).join('; '));
     check(name, 'rating prompt closed without rating', d.prefs.isRated === 0, JSON.stringify(d.prefs));
@@ -285,7 +297,7 @@ async function runDevice(browser, device, figures) {
         await sleep(700);
       }
       await page.touchscreen.tap(play.x, play.y);
-      s = await waitForStatus(page, (x) => x.scene === 1, 15000);
+      s = await waitForStatus(page, (x) => x.scene === CLEANING, 15000);
     }
     check(name, 'a touch on play opens the cleaning scene', s !== null);
     // A swipe and a long press: nothing scrolls, zooms or selects.
@@ -313,11 +325,11 @@ async function runDevice(browser, device, figures) {
     check(name, 'shown again, the game goes on', back !== null && (!back.audio.open || !back.audio.paused));
 
     await page.evaluate(() => history.back());
-    const menu = s && (await waitForStatus(page, (x) => x.scene === 0, 10000));
+    const menu = s && (await waitForStatus(page, (x) => x.scene === MENU, 10000));
     check(name, 'the back gesture is the game\'s back key (cleaning -> menu)', !!menu && page.url().startsWith(origin));
 
     // Rating: the repair scene's script rates; the flag is still there after a reload.
-    await page.goto(`${origin}/?scene=2&script=repair`, { waitUntil: 'load' });
+    await page.goto(`${origin}/?scene=${REPAIR}&script=repair`, { waitUntil: 'load' });
     await firstFrame(page);
     const rated = await waitForStatus(page, (x) => x.scriptDone, 3 * 60 * 1000);
     const rd = await dump(page);
@@ -469,7 +481,7 @@ async function checkSite(browser, figures) {
     await privatePage.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
-    await privatePage.goto(`${origin}/?scene=2&script=repair`, { waitUntil: 'load' });
+    await privatePage.goto(`${origin}/?scene=${REPAIR}&script=repair`, { waitUntil: 'load' });
     const drawn = await firstFrame(privatePage);
     const rated = drawn && (await waitForStatus(privatePage, (x) => x.scriptDone, 3 * 60 * 1000));
     const d = drawn ? await dump(privatePage) : { prefs: {} };
