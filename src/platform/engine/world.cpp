@@ -290,17 +290,17 @@ GameObject* World::hitTest(const Vector2& world) const {
     GameObject* best = nullptr;
     int bestOrder = 0;
     const ModalLayer* modal = topModal();
-    walkScene(m_roots, [&](GameObject& o) {
-        if (o.destroyed() || !o.activeInHierarchy()) return false;
-        if (modal && !isUnder(o, modal->gameObject())) return false;
-        const auto* col = o.findComponent<BoxCollider2D>();
-        if (!col || !col->contains(world)) return false;
+    // The colliders in scene order; an object counts once, by its first live collider.
+    for (const Typed<BoxCollider2D>& e : componentsOfType<BoxCollider2D>()) {
+        GameObject& o = e.component->gameObject();
+        if (o.destroyed() || !o.activeInHierarchy() || o.findComponent<BoxCollider2D>() != e.typed) continue;
+        if (modal && !isUnder(o, modal->gameObject())) continue;
+        if (!e.typed->contains(world)) continue;
         int order = 0;
         if (const auto* r = o.findComponent<Renderer>()) order = r->sortingOrder;
         // Later in scene order wins a tie, so compare with >=.
         if (!best || order >= bestOrder) best = &o, bestOrder = order;
-        return false;
-    });
+    }
     return best;
 }
 
