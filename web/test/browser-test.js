@@ -640,6 +640,43 @@ async function checkHistoryBack(browser) {
   }
 }
 
+// --- Lighthouse ---------------------------------------------------------------------------------
+
+// One Lighthouse run (npm lighthouse, mobile, Debian's chromium) of the page, recorded in
+// figures.json. Its performance figures move with the machine's load, so they are recorded
+// and printed; accessibility and best practices do not, and are held to their goals.
+async function recordLighthouse(figures) {
+  const server = await start(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const report = path.join(outDir, 'lighthouse.json');
+  const cli = path.join(__dirname, 'node_modules', 'lighthouse', 'cli', 'index.js');
+  try {
+    await new Promise((resolve, reject) => {
+      require('child_process').execFile(process.execPath, [cli, url, '--output=json', `--output-path=${report}`, '--quiet',
+        '--only-categories=performance,accessibility,best-practices', '--chrome-flags=--headless=new --no-sandbox'],
+      { env: { ...process.env, CHROME_PATH: chromium }, timeout: 180000 }, (err) => (err ? reject(err) : resolve()));
+    });
+    const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+    const score = (c) => Math.round(r.categories[c].score * 100);
+    const ms = (a) => Math.round(r.audits[a].numericValue);
+    figures.lighthouse = {
+      version: r.lighthouseVersion, performance: score('performance'), accessibility: score('accessibility'),
+      bestPractices: score('best-practices'), totalBlockingTimeMs: ms('total-blocking-time'),
+      firstContentfulPaintMs: ms('first-contentful-paint'), largestContentfulPaintMs: ms('largest-contentful-paint'),
+      interactiveMs: ms('interactive'), bootupMs: ms('bootup-time'),
+    };
+    const l = figures.lighthouse;
+    console.log(`     lighthouse ${l.version}: performance ${l.performance}, accessibility ${l.accessibility}, best practices ${l.bestPractices}; ` +
+      `total blocking time ${l.totalBlockingTimeMs} ms, LCP ${l.largestContentfulPaintMs} ms, interactive ${l.interactiveMs} ms`);
+    check('lighthouse', 'accessibility at least 95 and best practices 100', l.accessibility >= 95 && l.bestPractices === 100,
+      `${l.accessibility}, ${l.bestPractices}`);
+  } catch (e) {
+    check('lighthouse', 'Lighthouse ran', false, e.message);
+  } finally {
+    server.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) {
     console.error(`browser-test: no site in ${site} (make web)`);
@@ -660,6 +697,7 @@ async function main() {
     await checkCompression();
     await checkHistoryBack(browser);
     await checkDenseAndSlow(browser, figures);
+    await recordLighthouse(figures);
     for (const device of DEVICES) await runDevice(browser, device, figures.devices);
   } finally {
     await browser.close();
