@@ -86,14 +86,18 @@ WebLoop::WebLoop(const app::SessionOptions& options, int scene, std::vector<app:
     m_density.emplace(tt_page_device_density(), services::current().config->maxPixelDensity);
     m_adaptDensity = !m_scripted;
     applyDensity(false);
-    m_frontEnd =
-        app::makeFrontEnd({options.width, options.height, false, false, options.assetRoot}, m_session->assets());
-    if (!m_frontEnd) return;
+    m_frontEndOptions = {options.width, options.height, false, false, options.assetRoot};
+}
+
+bool WebLoop::openFrontEnd() {
+    m_frontEnd = app::makeFrontEnd(m_frontEndOptions, m_session->assets());
+    if (!m_frontEnd) return false;
     m_frontEnd->onBackground = [this] { flush(); };
     m_session->openLinksInTheSystem();
     m_session->setFrontEnd(m_frontEnd.get());
     m_dataStamp = folderStamp(m_dataDir);
     emscripten_set_visibilitychange_callback(this, false, &WebLoop::onVisibility);
+    return true;
 }
 
 WebLoop::~WebLoop() { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
@@ -104,6 +108,16 @@ void WebLoop::start() {
 }
 
 void WebLoop::frame() {
+    // The start is cut in tasks of the browser's, so that none holds the page for long: the
+    // scene was loaded in main; the canvas, its renderer and the audio are opened here, at the
+    // first display frame; the first game frame is drawn at the next.
+    if (!m_frontEnd) {
+        if (!openFrontEnd()) {
+            std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
+            emscripten_cancel_main_loop();
+        }
+        return;
+    }
     engine::World& world = m_session->world();
     m_frontEnd->pumpEvents(world);
     const double now = emscripten_get_now() / 1000.0;
@@ -158,12 +172,13 @@ bool WebLoop::back() {
 
 std::string WebLoop::status() const {
     const engine::World& world = m_session->world();
-    const sdl::AudioState audio = sdl::audioState(*m_frontEnd);
+    const sdl::AudioState audio = m_frontEnd ? sdl::audioState(*m_frontEnd) : sdl::AudioState{};
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"scriptDone\": %s, \"presents\": %llu, "
                   "\"density\": %.2f, \"audio\": {\"open\": %s, \"paused\": %s, \"playing\": %d}}",
-                  world.sceneIndex(), static_cast<long long>(world.frame()), m_frontEnd->paused() ? "true" : "false",
+                  world.sceneIndex(), static_cast<long long>(world.frame()),
+                  m_frontEnd && m_frontEnd->paused() ? "true" : "false",
                   m_scripted && m_player.done() ? "true" : "false", static_cast<unsigned long long>(m_presents),
                   m_density->value(), audio.open ? "true" : "false", audio.paused ? "true" : "false", audio.playing);
     return text;
@@ -202,7 +217,7 @@ void WebLoop::setHidden(bool hidden) {
     SDL_Event e{};
     e.type = hidden ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&e);
-    m_frontEnd->pumpEvents(m_session->world());
+    if (m_frontEnd) m_frontEnd->pumpEvents(m_session->world());
 }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/front_end_factory.h"
 #include "app/pixel_density.h"
 #include "app/script.h"
 #include "app/session.h"
@@ -30,8 +31,7 @@ public:
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
 
-    bool ok() const { return m_frontEnd != nullptr; }
-    /// Hands the loop to the browser and returns.
+    /// Hands the loop to the browser and returns; the canvas is opened at its first frame.
     void start();
     /// The game's back key; true when the game asked to quit (the menu's back).
     bool back();
@@ -49,6 +49,8 @@ private:
     static void frameThunk(void* self) { static_cast<WebLoop*>(self)->frame(); }
     static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     void frame();
+    /// The canvas, its renderer and the audio; false (logged) when they cannot be opened.
+    bool openFrontEnd();
     void setHidden(bool hidden);
     /// Tells the page to copy the settings folder to IndexedDB when a file in it changed.
     void persistIfChanged();
@@ -56,7 +58,8 @@ private:
     void applyDensity(bool resize);
 
     std::unique_ptr<app::Session> m_session;
-    std::unique_ptr<engine::FrontEnd> m_frontEnd;
+    std::unique_ptr<engine::FrontEnd> m_frontEnd;  ///< null until the first display frame
+    app::FrontEndOptions m_frontEndOptions;
     app::ScriptPlayer m_player;
     bool m_scripted;
     std::string m_dataDir;      ///< "" when the settings are kept in memory only

@@ -314,7 +314,11 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
         engine::log::error(std::string("VIDEO: [window] cannot open: ") + SDL_GetError());
         return;
     }
+#ifndef __EMSCRIPTEN__
+    // (A page has no title bar: the browser shows the page's own icon, and rasterising this
+    // one would only delay the first frame.)
     if (!m_offscreen) setWindowIcon(assets);
+#endif
     if (!m_offscreen)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
