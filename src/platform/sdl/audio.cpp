@@ -15,8 +15,8 @@
 
 namespace sdl {
 
-using synth::kSynthRate;
 using synth::ClipScorer;
+using synth::kSynthRate;
 using synth::limitSample;
 using synth::scoreClip;
 using synth::synthesise;
