@@ -447,7 +447,7 @@ async function checkSite(browser, figures) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   try {
-    await page.goto(`data:text/html,<title>before the game</title>`);
+    await page.goto(`${origin}/manifest.webmanifest`);
     const manifest = JSON.parse(await page.evaluate(() => document.body.innerText));
     const sizes = manifest.icons.map((i) => i.sizes);
     check('site', 'manifest: landscape, full screen, 192 and 512 icons', manifest.orientation === 'landscape' && manifest.display === 'fullscreen' && sizes.includes('192x192') && sizes.includes('512x512'));

@@ -36,6 +36,7 @@ async function settle(page) {
   let last = null, since = Date.now();
   while (Date.now() < until) {
     const s = await status(page);
+    if (s.density === undefined) return 'the screen\'s';  // an older build: no budget
     if (s.density !== last) { last = s.density; since = Date.now(); }
     if (Date.now() - since > 4000) break;
     await sleep(250);
@@ -53,6 +54,13 @@ async function measure(browser, origin, density, throttle, scene) {
     });
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+    // The page's frames: each display frame the page produced runs its animation callbacks,
+    // the game's among them (an older build reports no count of its own).
+    await page.evaluateOnNewDocument(() => {
+      window.__frames = 0;
+      const count = () => { window.__frames++; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    });
     await page.goto(`${origin}/?prefs=memory${scene === 'rubbing' ? '&scene=1' : ''}`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.Module && Module.ttFirstFrameMs > 0, { timeout: 120000, polling: 200 });
     let finger = null;
@@ -75,11 +83,11 @@ async function measure(browser, origin, density, throttle, scene) {
       }
     })();
     const settled = await settle(page);
-    const a = await status(page);
+    const a = await page.evaluate(() => window.__frames);
     const t0 = Date.now();
     await sleep(seconds * 1000);
     const b = await status(page);
-    const fps = ((b.presents - a.presents) * 1000) / (Date.now() - t0);
+    const fps = (((await page.evaluate(() => window.__frames)) - a) * 1000) / (Date.now() - t0);
     rubbing = false;
     await rub;
     if (finger) await page.touchscreen.touchEnd();
