@@ -565,13 +565,7 @@ async function runUpright(browser, device) {
   } catch (e) {
     check(name, 'the upright test ran through', false, e.stack);
   } finally {
-    // Chromium's warning about a touchstart it could not let the page cancel (frames slow on
-    // a large canvas) is a fault of its own, mended apart from this one; counted, not failed.
-    const cancel = /Ignored attempt to cancel a touchstart event with cancelable=false/;
-    const notCancelled = problems.filter((p) => cancel.test(p)).length;
-    if (notCancelled) console.log(`     ${name}: ${notCancelled} touchstart(s) the page could not cancel`);
-    const other = problems.filter((p) => !cancel.test(p));
-    check(name, 'no console error, uncaught exception or outside request', other.length === 0, other.slice(0, 10).join(' | '));
+    check(name, 'no console error, uncaught exception or outside request', problems.length === 0, problems.slice(0, 10).join(' | '));
     server.closeAllConnections();
     server.close();
     await context.close();
