@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/draw/draw_list.h"
+#include "platform/draw/optimisations.h"
 #include "platform/draw/renderer_kinds.h"
 #include "platform/draw/texture_source.h"
 #include "platform/draw/view.h"
@@ -38,6 +39,8 @@ public:
     std::uint64_t signature(const engine::World& world, std::size_t bursts, int width, int height) const;
     /// Whether the last list had a sprite still growing or shrinking: the next frame differs.
     bool settling() const { return m_settling; }
+    /// Which of covers, hidden layers and tiles to use (all by default).
+    void setOptimisations(const Optimisations& o) { m_optimisations = o; }
     /// Forgets the sizes of renderers not drawn in the two draws before `draw`.
     void forgetUnseen(std::uint64_t draw);
 
@@ -128,6 +131,7 @@ private:
     bool hidden(const Placement& p) const;
 
     RendererKinds m_kinds;
+    Optimisations m_optimisations;
     // The frame being built.
     TextureSource* m_textures = nullptr;
     DrawList* m_out = nullptr;

@@ -73,8 +73,10 @@ struct Rig {
     int w, h;
     std::vector<std::string> shots;
 
-    Rig(int width, int height) : w(width), h(height) {
-        fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::fixture("sdl")}, game.session().assets());
+    Rig(int width, int height, draw::Optimisations optimisations = {}) : w(width), h(height) {
+        sdl::SdlOptions o{w, h, false, true, HeadlessGame::fixture("sdl")};
+        o.optimisations = optimisations;
+        fe = sdl::makeSdlFrontEnd(o, game.session().assets());
         if (fe) game.session().setFrontEnd(fe.get());
     }
     ~Rig() {
@@ -481,7 +483,10 @@ TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
 }
 
 TEST(SdlFrontEndTest, RecordedPicturesHaveTheScreensPixelsAndAFullDiskIsReported) {
-    Rig rig(320, 180);
+    // The reference is read from the renderer as the frame left it: every frame is run.
+    draw::Optimisations everyFrame;
+    everyFrame.savedFramesOnly = false;
+    Rig rig(320, 180, everyFrame);
     ASSERT_TRUE(rig.fe);
     rig.frame();
     // What SDL_image writes from the same screen is the reference for the faster encoder.
@@ -578,7 +583,9 @@ TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
     // Offscreen nothing presents the picture, and SDL batches drawing until something makes
     // it flush: left alone it kept every frame's commands (and ran them all at once when the
     // first texture was freed), megabytes over a long recording with few pictures.
-    Rig rig(640, 360);
+    draw::Optimisations everyFrame;
+    everyFrame.savedFramesOnly = false;
+    Rig rig(640, 360, everyFrame);
     ASSERT_TRUE(rig.fe);
     auto moving = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
@@ -591,7 +598,29 @@ TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
     const int held = SDL_GetNumAllocations();
     moving(300);
     EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, drawn + 290);
+    EXPECT_GE(sdl::videoState(*rig.fe).framesRun, drawn + 290);
     EXPECT_LE(SDL_GetNumAllocations(), held + 16);
+}
+
+TEST(SdlFrontEndTest, AHeadlessRecordingRunsOnlyTheFramesItSaves) {
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    rig.frame();
+    const sdl::VideoState before = sdl::videoState(*rig.fe);
+    for (int f = 0; f < 30; ++f) {
+        rig.game.object("red").setLocalPosition({-5.5f + 0.05f * static_cast<float>(f), 3.5f, 0});
+        rig.frame();
+    }
+    const sdl::VideoState moved = sdl::videoState(*rig.fe);
+    EXPECT_EQ(moved.framesDrawn, before.framesDrawn + 30);  // each frame's list is made...
+    EXPECT_EQ(moved.framesRun, before.framesRun);           // ...and none is run
+    // The picture saved is the last frame's, run once.
+    const engine::Vector2 red = rig.pixel(-5.5f + 0.05f * 29, 3.5f);
+    const Picture pic(rig.shot("saved"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(near(pic.at(red.x, red.y), kRed));
+    EXPECT_EQ(sdl::videoState(*rig.fe).framesRun, before.framesRun + 1);
+    EXPECT_EQ(sdl::videoState(*rig.fe).framesDrawn, moved.framesDrawn);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ struct Held {
 
 Held playHeldAgainstWholeFrames(HeadlessGame& game, const std::string& script, int w, int h, int every) {
     Held held;
-    auto fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::shippedAssets()}, game.session().assets());
+    sdl::SdlOptions o{w, h, false, true, HeadlessGame::shippedAssets()};
+    o.optimisations.savedFramesOnly = false;  // every frame drawn in turn, each from the last
+    auto fe = sdl::makeSdlFrontEnd(o, game.session().assets());
     EXPECT_TRUE(fe);
     if (!fe) return held;
     game.session().setFrontEnd(fe.get());
