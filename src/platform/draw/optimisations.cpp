@@ -18,6 +18,7 @@ constexpr Switch kSwitches[] = {
     {"covers", &Optimisations::covers},
     {"hidden-layers", &Optimisations::hiddenLayers},
     {"tiles", &Optimisations::tiles},
+    {"turned-triangles", &Optimisations::turnedTriangles},
     {"partial-redraw", &Optimisations::partialRedraw},
     {"unchanged-frames", &Optimisations::unchangedFrames},
     {"saved-frames-only", &Optimisations::savedFramesOnly},
@@ -42,7 +43,9 @@ std::optional<Optimisations> Optimisations::withOff(std::string_view off, std::s
             }
         if (!known) {
             why = "no optimisation is called " + engine::quoted(name) +
-                  " (covers, hidden-layers, tiles, partial-redraw, unchanged-frames, saved-frames-only, all)";
+                  " (covers, hidden-layers, tiles, turned-triangles, partial-redraw, unchanged-frames, "
+                  "saved-frames-only, "
+                  "all)";
             return std::nullopt;
         }
     }

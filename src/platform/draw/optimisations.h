@@ -8,7 +8,7 @@ namespace draw {
 
 /// The drawing's optimisations, each on a switch of its own so that a fault in a picture can
 /// be narrowed to one of them. All are on by default; each is meant to leave every pixel as
-/// it is (tiles aside, below). `TT_DRAW_OFF` in the environment turns some off for a run:
+/// it is (tiles and turned triangles aside, below). `TT_DRAW_OFF` in the environment turns some off for a run:
 /// a comma-separated list of the names below, or `all` (`TT_FULL_REDRAW=1`, the older name,
 /// turns off `partial-redraw`).
 struct Optimisations {
@@ -20,8 +20,13 @@ struct Optimisations {
     bool hiddenLayers = true;
     /// `tiles`: a large sprite that crosses the screen's edge is rasterised in the tiles that
     /// show. Off, it is rasterised whole, so one larger than the pixel budget (one screen) is
-    /// rasterised smaller and drawn scaled: the one switch that can change pixels.
+    /// rasterised smaller and drawn scaled: one of the two switches that change pixels.
     bool tiles = true;
+    /// `turned-triangles`: a turned or mirrored sprite is drawn as two textured triangles, which
+    /// the software renderer fills on screen directly, sampling the nearest texel. Off, one
+    /// smaller than the screen is a turned copy, which it makes through temporary pictures with
+    /// a smooth filter: the other switch that changes pixels (edges, by sampling).
+    bool turnedTriangles = true;
     /// `partial-redraw`: with a renderer that keeps its picture between frames (SDL's software
     /// renderer), a frame is drawn only where it differs from the one on screen.
     bool partialRedraw = true;

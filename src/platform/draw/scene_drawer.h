@@ -46,6 +46,8 @@ public:
 
     /// What was drawn, for the benchmark's like-for-like bare program: quads and their pixels.
     std::uint64_t quads() const { return m_quads; }
+    /// Of them, those turned or mirrored.
+    std::uint64_t turnedQuads() const { return m_turnedQuads; }
     double quadPixels() const { return m_quadPixels; }
 
     /// Game frames (not draws: a fast display draws each frame several times) at one size
@@ -100,8 +102,8 @@ private:
     bool drawTiles(const engine::Renderer& r, const std::string& sprite, const Placement& p, int w, int h);
     void drawBurst(const Burst& b);
     void copy(const TextureRef& t, const Placement& p, const Colour& tint);
-    /// A large turned sprite as two textured triangles cut to the screen.
-    void copyTurnedLarge(const TextureRef& t, const Placement& p, const Colour& tint);
+    /// A turned sprite as two textured triangles cut to the screen.
+    void copyTurned(const TextureRef& t, const Placement& p, const Colour& tint);
     void fill(Colour flat, const Placement& p, const engine::Color& tint);
     /// The size track of `r` drawn `w` x `h` now; a renderer seen for the first time is
     /// taken to hold still: most do.
@@ -148,7 +150,7 @@ private:
     std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     bool m_settling = false;  ///< the last list had a sprite still growing or shrinking
     int m_cameraSceneWarned = INT_MIN;
-    std::uint64_t m_quads = 0;
+    std::uint64_t m_quads = 0, m_turnedQuads = 0;
     double m_quadPixels = 0;
 };
 

@@ -125,17 +125,18 @@ SdlFrontEnd::~SdlFrontEnd() {
 }
 
 void SdlFrontEnd::logStats() const {
-    char line[480];
+    char line[640];
     const TextureCache* t = m_textures ? &*m_textures : nullptr;
     const SdlExecutor* x = m_executor ? &*m_executor : nullptr;
     const std::uint64_t redrawn = x ? x->pixelsRedrawn() : 0, ofFrames = x ? x->pixelsOfFrames() : 0;
     std::snprintf(
         line, sizeof line,
-        "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
+        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame, %llu SVG "
         "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
         "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
         "pixels redrawn (%llu frames drawn only where they changed, %llu run in all)",
         static_cast<unsigned long long>(m_framesDrawn), double(m_drawer.quads()) / double(m_framesDrawn),
+        double(m_drawer.turnedQuads()) / double(m_framesDrawn),
         m_drawer.quads() ? m_drawer.quadPixels() / double(m_drawer.quads()) : 0.0,
         static_cast<unsigned long long>(t ? t->rasterised() : 0),
         t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,

@@ -1,8 +1,8 @@
 // Each of the drawing's optimisations leaves every pixel as it is: the shipped playthrough's
 // pictures with switches off are file for file those with every switch on. `make test` plays
-// the menu and the cleaning scene's first stage with all of them off at once (tiles aside:
-// off, a sprite larger than one screen is drawn scaled, by design); `make soak` (TT_SOAK=1)
-// plays the whole playthrough with each one off alone.
+// the menu and the cleaning scene's first stage with all of them off at once (but tiles and
+// turned triangles, which change pixels by design: TurnedTrianglesTest holds those within a
+// tolerance); `make soak` (TT_SOAK=1) plays the whole playthrough with each one off alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
