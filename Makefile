@@ -7,7 +7,7 @@ PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
+.PHONY: play build-game install test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
 	web web-serve test-web
 
 deps:
@@ -38,6 +38,13 @@ play: build-game
 		fi; \
 		echo "make play: no display; $$(ls $(PLAY_OUT) | grep -c '\.png$$' || true) pictures of the headless run are in $(PLAY_OUT)/"; \
 	fi
+
+# The game, its assets, a desktop entry and its icon, the licence and the notices, under PREFIX
+# (bin/, share/tidytruck/, share/applications/, share/icons/, share/doc/tidytruck/). DESTDIR
+# puts the whole tree under another root, as a package build does.
+PREFIX ?= /usr/local
+install: build-game
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 test: test-debug test-asan
 

@@ -100,17 +100,6 @@ const char* const kExitStatuses = R"(Exit status:
 
 }  // namespace
 
-std::string wholeNumberProblem(const std::string& text, std::uint64_t min, std::uint64_t max, std::uint64_t& value) {
-    if (text.empty()) return kEmpty;
-    std::uint64_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.front() == '-' || ec != std::errc{} || end != text.data() + text.size() || n < min || n > max)
-        return "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
-               engine::quoted(text);
-    value = n;
-    return "";
-}
-
 std::optional<int> parseCommandLine(int argc, const char* const* argv, RunOptions& o, std::ostream& out,
                                     std::ostream& err) {
     CLI::App cli{"Tidy Truck: clean and repair a toy truck"};
