@@ -58,12 +58,14 @@ web-serve: web
 	node scripts/serve-web.js out/web $(WEB_PORT)
 
 # The desktop game (the Debug one, which make test builds anyway) records the same script as the
-# reference for the browser's pictures.
+# reference for the browser's pictures. site-test.js then tries the site around the game: wrong
+# values in the address, storage that never answers, new versions behind a caching host.
 test-web: web
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target tidytruck
 	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 	node web/test/browser-test.js out/web out/web-test build/debug/src/tidytruck
+	node web/test/site-test.js out/web
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
@@ -110,5 +112,7 @@ fuzz: deps
 format:
 	clang-format -i $(FORMAT_FILES)
 
+# Every C++ file, in parallel batches: about a second (.ci/run runs it first).
 format-check:
-	clang-format --dry-run --Werror $(FORMAT_FILES)
+	@printf '%s\n' $(FORMAT_FILES) | xargs -P $(JOBS) -n 32 clang-format --dry-run --Werror
+	@echo "format-check: $(words $(FORMAT_FILES)) files clean"

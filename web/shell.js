@@ -82,7 +82,7 @@
       title.textContent = 'Tidy Truck cannot start';
       var why = document.createElement('div');
       why.className = 'reason';
-      why.textContent = 'The address says ' + reason + '.';
+      why.textContent = reason.charAt(0).toUpperCase() + reason.slice(1) + '.';
       status.appendChild(title);
       status.appendChild(why);
     };

@@ -160,7 +160,7 @@ EMSCRIPTEN_KEEPALIVE void tt_web_flush() {
 int main() {
     engine::Log::instance().setEcho(false);
     QueryValues q;
-    if (const std::string why = readQueryValues(q); !why.empty()) return refuse(why);
+    if (const std::string why = readQueryValues(q); !why.empty()) return refuse("in the address, " + why);
     app::SessionOptions so;
     so.assetRoot = kAssets;
     if (q.memoryPrefs) {
@@ -180,7 +180,7 @@ int main() {
         const std::string path = std::string(kAssets) + "/scripts/" + q.script + ".txt";
         std::string why;
         const auto text = engine::readRegularFile(path, engine::FileKind::Script, why);
-        if (!text) return refuse("cannot read the script " + q.script + " (" + why + ")");
+        if (!text) return refuse("in the address, cannot read the script " + q.script + " (" + why + ")");
         try {
             script = app::parseScript(*text, path);
         } catch (const engine::LoadError& e) {
