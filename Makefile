@@ -61,10 +61,14 @@ web-serve: web
 # reference for the browser's pictures. site-test.js then tries the site around the game: wrong
 # values in the address, storage that never answers, new versions behind a caching host.
 test-web: web
+	@echo "test-web: [1/4] the desktop game (Debug), the reference for the browser's pictures"
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target tidytruck
+	@echo "test-web: [2/4] puppeteer-core from web/test/package-lock.json"
 	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	@echo "test-web: [3/4] the game in chromium as a phone and a tablet (a few minutes; each check is printed)"
 	node web/test/browser-test.js out/web out/web-test build/debug/src/tidytruck
+	@echo "test-web: [4/4] the site around the game: address values, storage, new versions"
 	node web/test/site-test.js out/web
 
 test-debug: debug
