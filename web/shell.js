@@ -107,9 +107,17 @@
       reloading = true;
       location.reload();
     });
+    // Asked again each second until the new worker has taken over: a message to a worker that
+    // is still waking up can go unanswered.
+    var asking = null;
     var take = function (registration) {
-      if (!registration.waiting) return;
-      registration.waiting.postMessage({ tidytruck: 'take-over' });
+      if (asking) return;
+      var ask = function () {
+        if (reloading || !registration.waiting) { clearInterval(asking); return; }
+        registration.waiting.postMessage({ tidytruck: 'take-over' });
+      };
+      asking = setInterval(ask, 1000);
+      ask();
     };
     var atMenu = null;
     var whenWaiting = function (registration) {
@@ -137,6 +145,21 @@
         });
       });
     };
+    // A worker that took over while this page was between its address and its first script
+    // did not serve the page, which may then be of another version: ask, and if it was not the
+    // one, reload under it (once: a worker that has just started again knows no page yet).
+    if (hadController) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (e) {
+        var again = sessionStorage.getItem('tidytruck-reloaded');
+        if (e.data && e.data.servedThisPage === false && !reloading && !(again && Date.now() - again < 10000)) {
+          reloading = true;
+          sessionStorage.setItem('tidytruck-reloaded', Date.now());
+          location.reload();
+        }
+      };
+      sw.controller.postMessage({ tidytruck: 'served?' }, [channel.port2]);
+    }
     // A version that came in the last visit is taken before the game gets going.
     if (hadController) {
       sw.getRegistration().then(function (registration) {

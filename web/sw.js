@@ -8,8 +8,9 @@
 // version's (a host sending max-age would otherwise hand back the old files), else the file
 // is fetched again past that cache; a file that still does not match (a host caught half-way
 // through a deploy) fails the install, and the next start tries again. The new worker then
-// waits until the page asks it to take over (web/shell.js), and serves only its own cache,
-// so a page never runs files of two versions.
+// waits until the page asks it to take over (web/shell.js), and serves only its own cache; a
+// page that it took over between the page's address and its first script (whose address the
+// worker before it answered) is told so and reloads: a page never runs files of two versions.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
@@ -39,8 +40,16 @@ self.addEventListener('install', (event) => {
   event.waitUntil(install());
 });
 
+// The pages whose address this worker answered from its cache, while it runs.
+const served = new Set();
+const canTell = typeof FetchEvent !== 'undefined' && 'resultingClientId' in FetchEvent.prototype;
+
 self.addEventListener('message', (event) => {
-  if (event.data && event.data.tidytruck === 'take-over') self.skipWaiting();
+  if (!event.data) return;
+  if (event.data.tidytruck === 'take-over') self.skipWaiting();
+  // A page asks whether its address came from this worker, or from the one before it.
+  if (event.data.tidytruck === 'served?' && event.ports[0])
+    event.ports[0].postMessage({ version: VERSION, servedThisPage: canTell ? !!event.source && served.has(event.source.id) : null });
 });
 
 self.addEventListener('activate', (event) => {
@@ -55,6 +64,7 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   // The page's address may carry query parameters (?script=...): it is still index.html.
   const navigation = request.mode === 'navigate';
+  if (navigation && event.resultingClientId) served.add(event.resultingClientId);
   event.respondWith(
     caches.open(CACHE).then((cache) =>
       cache.match(navigation ? './' : request, { ignoreSearch: navigation })
