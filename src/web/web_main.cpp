@@ -198,7 +198,6 @@ int main() {
     } catch (const engine::LoadError& e) {
         return refuse(e.what());
     }
-    if (!g_loop->ok()) return refuse("cannot open the canvas");
     g_loop->start();  // returns to the browser; frames come from its display refresh
     return 0;
 }

@@ -107,12 +107,16 @@ async function queryValues(browser) {
       }
       const refused = await until(page, () => window.Module && Module.ttRefusal !== undefined, 30000);
       await sleep(500);  // a game that started anyway would have drawn by now
-      const seen = await page.evaluate(() => ({
-        text: document.getElementById('status').innerText, shown: getComputedStyle(document.getElementById('status')).display !== 'none',
-        started: Module.ttFirstFrameMs !== undefined, loop: Module.UTF8ToString(Module._tt_web_status()),
-      }));
+      const seen = await page.evaluate(() => {
+        const box = document.getElementById('refused');
+        return {
+          text: box ? box.innerText : '', shown: !!box && getComputedStyle(box).display !== 'none',
+          loadingGone: getComputedStyle(document.getElementById('loading')).display === 'none',
+          started: Module.ttFirstFrameMs !== undefined, loop: Module.UTF8ToString(Module._tt_web_status()),
+        };
+      });
       check('address', `?${query} is named on the page and nothing starts`,
-        refused && seen.shown && /cannot start/.test(seen.text) && message.test(seen.text) && !seen.started && seen.loop === '{}',
+        refused && seen.shown && seen.loadingGone && /cannot start/.test(seen.text) && message.test(seen.text) && !seen.started && seen.loop === '{}',
         JSON.stringify(seen));
     }
   } finally {
