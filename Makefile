@@ -7,7 +7,7 @@ PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
+.PHONY: play build-game install test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
 	web web-serve test-web
 
 deps:
@@ -39,6 +39,13 @@ play: build-game
 		echo "make play: no display; $$(ls $(PLAY_OUT) | grep -c '\.png$$' || true) pictures of the headless run are in $(PLAY_OUT)/"; \
 	fi
 
+# The game, its assets, a desktop entry and its icon, the licence and the notices, under PREFIX
+# (bin/, share/tidytruck/, share/applications/, share/icons/, share/doc/tidytruck/). DESTDIR
+# puts the whole tree under another root, as a package build does.
+PREFIX ?= /usr/local
+install: build-game
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
 test: test-debug test-asan
 
 # The browser build: a static site in out/web/ (scripts/build-web-site), served on 127.0.0.1
@@ -51,12 +58,18 @@ web-serve: web
 	node scripts/serve-web.js out/web $(WEB_PORT)
 
 # The desktop game (the Debug one, which make test builds anyway) records the same script as the
-# reference for the browser's pictures.
+# reference for the browser's pictures. site-test.js then tries the site around the game: wrong
+# values in the address, storage that never answers, new versions behind a caching host.
 test-web: web
+	@echo "test-web: [1/4] the desktop game (Debug), the reference for the browser's pictures"
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target tidytruck
+	@echo "test-web: [2/4] puppeteer-core from web/test/package-lock.json"
 	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	@echo "test-web: [3/4] the game in chromium as a phone and a tablet (a few minutes; each check is printed)"
 	node web/test/browser-test.js out/web out/web-test build/debug/src/tidytruck
+	@echo "test-web: [4/4] the site around the game: address values, storage, new versions"
+	node web/test/site-test.js out/web
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
@@ -109,5 +122,7 @@ fuzz: deps
 format:
 	clang-format -i $(FORMAT_FILES)
 
+# Every C++ file, in parallel batches: about a second (.ci/run runs it first).
 format-check:
-	clang-format --dry-run --Werror $(FORMAT_FILES)
+	@printf '%s\n' $(FORMAT_FILES) | xargs -P $(JOBS) -n 32 clang-format --dry-run --Werror
+	@echo "format-check: $(words $(FORMAT_FILES)) files clean"

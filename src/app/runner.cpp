@@ -36,6 +36,11 @@ std::string findAssetRoot(const std::string& given, const char* argv0) {
     if (!exe.empty()) {
         const fs::path beside = exe.parent_path() / "assets";
         if (fs::is_regular_file(beside / "scenes/build.json", ec)) return beside.string();
+#ifdef TT_INSTALLED_ASSETS
+        // Installed under a prefix (make install): bin/tidytruck and share/tidytruck/assets.
+        const fs::path installed = (exe.parent_path() / TT_INSTALLED_ASSETS).lexically_normal();
+        if (fs::is_regular_file(installed / "scenes/build.json", ec)) return installed.string();
+#endif
     }
     return TT_SOURCE_ASSETS;
 }

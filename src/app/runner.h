@@ -30,7 +30,8 @@ int run(const RunOptions& options, const char* argv0);
 /// Reads "WxH" (each side 64..8192) into `width` and `height`; false (leaving them) otherwise.
 bool parseSize(const std::string& text, int& width, int& height);
 
-/// The asset root: the one given, else the assets next to the binary, else the source tree's.
+/// The asset root: the one given, else the assets next to the binary, else those of an
+/// installed game (../share/tidytruck/assets from the binary), else the source tree's.
 std::string findAssetRoot(const std::string& given, const char* argv0);
 
 }  // namespace app
