@@ -122,10 +122,6 @@ private:
         std::int64_t since = 0;  ///< the game frame it took this size
         std::uint64_t seen = 0;  ///< the draw it was last seen in
     };
-    struct Finger {
-        SDL_TouchID touch;
-        SDL_FingerID finger;
-    };
 
     static int SDLCALL filter(void* self, SDL_Event* e);
     void handle(engine::World& world, const SDL_Event& e, bool& quit);
@@ -203,8 +199,6 @@ private:
     bool m_background = false;
     bool m_minimised = false;
 
-    std::optional<Finger> m_finger;
-    Vector2 m_pointer{};
     int m_windowW = 1, m_windowH = 1;
 
     std::unordered_set<const engine::Component*> m_live;
@@ -415,19 +409,14 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
     switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_FINGERDOWN:
-            // One pointer at a time: a second finger is ignored while the first is down.
-            if (m_finger || m_background) break;
-            m_finger = Finger{e.tfinger.touchId, e.tfinger.fingerId};
-            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
-            world.queuePointer({K::Press, m_pointer});
-            break;
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            if (!m_finger || m_finger->touch != e.tfinger.touchId || m_finger->finger != e.tfinger.fingerId) break;
-            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
-            world.queuePointer({e.type == SDL_FINGERUP ? K::Release : K::Move, m_pointer});
-            if (e.type == SDL_FINGERUP) m_finger.reset();
+        case SDL_FINGERUP: {
+            // Each finger is a pointer of its own; the engine routes them. Away, nothing lands.
+            if (m_background && e.type == SDL_FINGERDOWN) break;
+            const K kind = e.type == SDL_FINGERDOWN ? K::Press : e.type == SDL_FINGERUP ? K::Release : K::Move;
+            world.queuePointer({kind, {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH}, e.tfinger.fingerId});
             break;
+        }
         case SDL_KEYDOWN:
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
                 world.pressBack();
@@ -459,11 +448,8 @@ void SdlFrontEnd::handle(engine::World& world, const SDL_Event& e, bool& quit) {
 void SdlFrontEnd::enterBackground(engine::World& world) {
     if (m_background) return;
     m_background = true;
-    // The finger-up may never come: end the drag here, where it is.
-    if (m_finger) {
-        world.queuePointer({engine::PointerEvent::Kind::Release, m_pointer});
-        m_finger.reset();
-    }
+    // The finger-ups may never come: end every touch here, where it is.
+    world.queueReleaseOfAllPointers();
     if (m_audio) m_audio->pause();
     if (onBackground) onBackground();
 }
