@@ -219,8 +219,8 @@ std::string ScriptPlayer::resolve(const std::string& file) const {
 
 namespace {
 
-void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world) {
-    s.world().queuePointer({kind, s.worldToScreen(world)});
+void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world, int finger = 0) {
+    s.world().queuePointer({kind, s.worldToScreen(world), finger});
 }
 
 }  // namespace
@@ -321,14 +321,15 @@ bool ScriptPlayer::beforeFrame(Session& s) {
     }
     const Command& c = m_commands[m_index];
     switch (c.kind) {
-        case K::Press: queue(s, engine::PointerEvent::Kind::Press, {c.x, c.y}); break;
-        case K::Move: queue(s, engine::PointerEvent::Kind::Move, {c.x, c.y}); break;
+        case K::Press: queue(s, engine::PointerEvent::Kind::Press, {c.x, c.y}, c.finger); break;
+        case K::Move: queue(s, engine::PointerEvent::Kind::Move, {c.x, c.y}, c.finger); break;
         case K::Release:
-            s.world().queuePointer({engine::PointerEvent::Kind::Release, s.world().pointerScreen()});
+            s.world().queuePointer({engine::PointerEvent::Kind::Release, s.world().pointerScreen(c.finger), c.finger});
             break;
         case K::Back: s.world().pressBack(); break;
         case K::Tap:
-            queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from);
+            queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from,
+                  c.finger);
             break;
         case K::Gate:
             if (m_frame > 0)
@@ -338,11 +339,11 @@ bool ScriptPlayer::beforeFrame(Session& s) {
         case K::Drag:
         case K::DragTo:
             if (m_frame == 0) {
-                queue(s, engine::PointerEvent::Kind::Press, m_from);
+                queue(s, engine::PointerEvent::Kind::Press, m_from, c.finger);
             } else {
                 const float t = static_cast<float>(m_frame) / static_cast<float>(m_length - 1);
                 queue(s, engine::PointerEvent::Kind::Move,
-                      {m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t});
+                      {m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t}, c.finger);
             }
             break;
         default: break;

@@ -25,9 +25,9 @@ namespace {
 /// Records every address (the dump lists them) and, in a window, also opens it.
 class Links final : public services::LinkOpener {
 public:
-    void open(const std::string& url) override {
-        recorded.open(url);
-        if (system) system->open(url);
+    bool open(const std::string& url) override {
+        const bool kept = recorded.open(url);
+        return system ? system->open(url) : kept;
     }
     services::RecordingLinks recorded;
     std::unique_ptr<services::SystemLinks> system;

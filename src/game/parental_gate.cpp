@@ -75,7 +75,7 @@ ParentalGate* ParentalGate::find(const engine::World& world) {
     return gate && !gate->m_done ? gate : nullptr;
 }
 
-void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
+void ParentalGate::ask(engine::World& world, std::function<void()> passed, std::function<void()> refused) {
     if (!services::current().config->parentalGate) {
         if (passed) passed();
         return;
@@ -84,6 +84,7 @@ void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
     engine::GameObject& root = world.createObject("ParentalGate");
     ParentalGate& gate = root.addComponent<ParentalGate>();
     gate.m_passed = std::move(passed);
+    gate.m_refused = std::move(refused);
     const int pick = pickSequence(world);
     g_lastSequence = pick;
     gate.m_answer = sequence(pick);
@@ -177,8 +178,9 @@ void ParentalGate::finish(bool passed) {
     if (m_done) return;
     m_done = true;
     gameObject().destroy();
-    if (passed && m_passed) {
-        const std::function<void()> run = std::move(m_passed);
+    std::function<void()>& then = passed ? m_passed : m_refused;
+    if (then) {
+        const std::function<void()> run = std::move(then);
         run();
     }
 }

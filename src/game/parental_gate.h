@@ -33,9 +33,11 @@ public:
     static constexpr std::string_view kTypeName = "ParentalGate";
     static const engine::MessageTable<ParentalGate> kMessages;
 
-    /// Runs `passed` once a grown-up has answered. With `parentalGate` off in the configuration
-    /// it runs at once. While a gate is already open, a second request is dropped.
-    static void ask(engine::World& world, std::function<void()> passed);
+    /// Runs `passed` once a grown-up has answered, or `refused` when the gate is failed or
+    /// closed (its close control, the back key). With `parentalGate` off in the configuration
+    /// `passed` runs at once. While a gate is already open, a second request is dropped, and
+    /// a gate that goes away with its scene runs neither.
+    static void ask(engine::World& world, std::function<void()> passed, std::function<void()> refused = {});
     /// Opens `url` past the gate; an empty address (one buildUrl refused and logged) asks nothing.
     static void openLink(engine::World& world, std::string url);
     /// The gate open in `world`, or nullptr.
@@ -67,6 +69,7 @@ private:
     std::string m_question;
     std::string m_entered;
     std::function<void()> m_passed;
+    std::function<void()> m_refused;
     toolkit::TextMesh* m_answerText = nullptr;  ///< a child of the gate's own object
     bool m_done = false;
 };

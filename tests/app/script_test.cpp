@@ -24,9 +24,12 @@ call 1st_Scene SelectStars 4
 back
 dump out.json
 screenshot a.png
+finger 2 press 1 1
+finger 0 drag dust 1 2 0.5
+finger 9 release
 )",
                                        "t.txt");
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 15u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[2].line, 5);
@@ -34,6 +37,14 @@ screenshot a.png
     EXPECT_EQ(cmds[7].target, "Rect1");
     EXPECT_EQ(cmds[8].arg, 4);
     EXPECT_EQ(cmds[11].file, "a.png");
+    // Without "finger" a pointer command is finger 0's.
+    EXPECT_EQ(cmds[2].finger, 0);
+    EXPECT_EQ(cmds[12].kind, Command::Kind::Press);
+    EXPECT_EQ(cmds[12].finger, 2);
+    EXPECT_FLOAT_EQ(cmds[12].y, 1);
+    EXPECT_EQ(cmds[13].kind, Command::Kind::Drag);
+    EXPECT_EQ(cmds[13].name, "dust");
+    EXPECT_EQ(cmds[14].finger, 9);
 }
 
 TEST(Script, ABadLineNamesItsLineAndReason) {
@@ -51,6 +62,13 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {std::string("screenshot a.png\0.txt", 21), "t.txt:2: a NUL byte in the line"},
         {"gate", "\"gate\" needs pass, fail or close"},
         {"gate maybe", "\"gate\" takes pass, fail or close, got \"maybe\""},
+        {"finger", "\"finger\" needs a finger number"},
+        {"finger 10 press 1 1", "a finger number out of range"},
+        {"finger -1 release", "a finger number out of range"},
+        {"finger 1", "\"finger\" needs a command after its number"},
+        {"finger 1 wait 2", "\"finger\" goes before press, move, release, tap, drag or dragto, not \"wait\""},
+        {"finger 1 finger 2 release", "not \"finger\""},
+        {"finger 1 press 1", "\"press\" needs Y"},
     };
     for (const auto& [line, message] : cases) {
         try {

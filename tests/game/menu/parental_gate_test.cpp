@@ -65,12 +65,13 @@ TEST(ParentalGate, EveryWayOutWaitsForAGrownUpAndAnythingElseSkipsOnlyThatStep) 
             ASSERT_TRUE(d["gate"]["open"]);
             EXPECT_TRUE(d["links"].empty());
             EXPECT_FALSE(g.world().quitRequested());
-            // The rest of the handler has run already: its log line, the stored rating.
+            // The rest of the handler has run already: its log line. The rating waits for the
+            // page (the rating dialog's own test has the rest).
             if (exit.logLine) {
                 EXPECT_TRUE(contains(g.logTexts(), exit.logLine));
             }
             if (exit.scene == game::scenes::kRepair) {
-                EXPECT_EQ(d["prefs"]["isRated"], 1);
+                EXPECT_EQ(d["prefs"]["isRated"], 0);
             }
 
             g.play(std::string(answer) == "back" ? "back" : std::string("gate ") + answer);

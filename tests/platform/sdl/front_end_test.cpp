@@ -312,35 +312,39 @@ TEST(SdlFrontEndTest, AHugeSpriteIsDrawnFromWhatShowsWithinTheBudgets) {
     }
 }
 
-TEST(SdlFrontEndTest, FingersReachThePointerOneAtATime) {
+TEST(SdlFrontEndTest, EachFingerReachesTheEngineAsAPointerOfItsOwn) {
     Rig rig(800, 600);
     ASSERT_TRUE(rig.fe);
     engine::World& w = rig.world();
     rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
     rig.frame();
-    EXPECT_TRUE(w.pointerHeld());
-    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{400, 300}));
+    EXPECT_TRUE(w.pointerHeld(1));
+    EXPECT_EQ(w.pointerScreen(1), (engine::Vector2{400, 300}));
     EXPECT_EQ(w.screenSize(), (engine::Vector2{800, 600}));
 
-    // A second finger is ignored while the first is down, its moves and its lift too.
+    // A second finger lands, moves and lifts on its own; the first stays where it went.
     rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
     rig.push(SDL_FINGERMOTION, 0.2f, 0.2f, 2);
     rig.push(SDL_FINGERMOTION, 0.25f, 0.75f, 1);
+    rig.frame();
+    EXPECT_TRUE(w.pointerHeld(2));
+    EXPECT_EQ(w.pointerScreen(2), (engine::Vector2{160, 120}));
+    EXPECT_EQ(w.pointerScreen(1), (engine::Vector2{200, 450}));
     rig.push(SDL_FINGERUP, 0.2f, 0.2f, 2);
     rig.frame();
-    EXPECT_TRUE(w.pointerHeld());
-    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{200, 450}));
-    rig.push(SDL_FINGERUP, 0.25f, 0.75f, 1);
-    rig.frame();
-    EXPECT_FALSE(w.pointerHeld());
+    EXPECT_FALSE(w.pointerHeld(2));
+    EXPECT_TRUE(w.pointerHeld(1));
 
-    // A tap on the button calls its method: the speaker plays.
+    // A tap on the button with a third finger while the first still rests calls its method.
     const engine::Vector2 b = rig.game.session().worldToScreen({0, -3});
     rig.push(SDL_FINGERDOWN, b.x / 800, b.y / 600, 3);
     rig.frame();
     rig.push(SDL_FINGERUP, b.x / 800, b.y / 600, 3);
     rig.frame();
     EXPECT_EQ(rig.plays(), 1);
+    rig.push(SDL_FINGERUP, 0.25f, 0.75f, 1);
+    rig.frame();
+    EXPECT_FALSE(w.pointerHeld());
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -444,8 +448,10 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     rig.fe->onForeground = [&] { ++foreground; };
     rig.world().pressBack();  // a sound to pause
     rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
+    rig.push(SDL_FINGERDOWN, 0.9f, 0.9f, 4);
     rig.frame();
-    ASSERT_TRUE(rig.world().pointerHeld());
+    ASSERT_TRUE(rig.world().pointerHeld(1));
+    ASSERT_TRUE(rig.world().pointerHeld(4));
 
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;
@@ -456,7 +462,7 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     EXPECT_EQ(background, 1);
     EXPECT_TRUE(rig.fe->paused());
     EXPECT_TRUE(sdl::audioState(*rig.fe).paused);
-    // Fingers while away are ignored; the drag ends as a release in the next frame.
+    // Fingers while away are ignored; every touch ends as a release in the next frame.
     rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
     rig.fe->pumpEvents(rig.world());
     rig.game.session().step();
