@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runs.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -173,4 +174,13 @@ TEST(Runner, AWindowWithNoDisplayIsRefusedInsteadOfRunningInvisibly) {
     EXPECT_NE(readFile(err).find("no display: SDL found only its \"offscreen\" driver; set DISPLAY or WAYLAND_DISPLAY"),
               std::string::npos)
         << readFile(err);
+}
+
+TEST(Runner, TheMonkeysHeapFigureIsTheAllocatorsOrSaysItIsNotKnown) {
+    // Under AddressSanitizer mallinfo2() answers 0: the hourly line read "heap in use 0 KiB".
+    const std::string text = app::heapInUseText();
+    EXPECT_NE(text, "heap in use 0 KiB");
+    EXPECT_TRUE(text == "heap in use not known here" ||
+                (text.starts_with("heap in use ") && text.ends_with(" KiB") && text[12] >= '1' && text[12] <= '9'))
+        << text;
 }
