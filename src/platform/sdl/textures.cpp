@@ -10,6 +10,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/svg_limits.h"
 #include "platform/sdl/svg_root.h"
 
 namespace sdl {
@@ -210,6 +211,12 @@ const std::string* TextureCache::source(const std::string& path) {
             engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (" + why + ")");
         else if (bytes->empty())
             engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (the file is empty)");
+        // Refused before the rasteriser sees it: work past the limits would hold up the frame
+        // (and a stop signal) for minutes, and a root of no size leaks inside SDL_image.
+        else if (const std::string why = svgProblem(*bytes); !why.empty()) {
+            engine::log::warning("VIDEO: [" + path + "] not drawn: " + why);
+            bytes.reset();
+        }
         it = m_sources.emplace(path, bytes.value_or("")).first;
     }
     return it->second.empty() ? nullptr : &it->second;
