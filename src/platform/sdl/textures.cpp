@@ -5,11 +5,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <thread>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+#include "platform/engine/stop.h"
 #include "platform/sdl/svg_limits.h"
 #include "platform/sdl/svg_root.h"
 
@@ -92,11 +98,48 @@ float coverage(const std::string& shape, float x, float y) {
 }  // namespace
 
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    // The loader does not close its source: without this every rasterisation leaks one.
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    return s;
+    const auto load = [width, height](const std::string& svg) {
+        SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+        // The loader does not close its source: without this every rasterisation leaks one.
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        return s;
+    };
+    if (engine::stopRequested()) return nullptr;
+#if defined(__EMSCRIPTEN__)
+    return load(bytes);  // no threads, and no signals to answer
+#else
+    // On a thread of its own, so that a stop signal is answered within a frame however long
+    // the picture takes: the frame goes on without it, and the thread, left to finish, frees
+    // what it made.
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false, abandoned = false;
+        SDL_Surface* surface = nullptr;
+        std::string svg;
+    };
+    auto job = std::make_shared<Job>();
+    job->svg = bytes;
+    std::thread([job, load] {
+        SDL_Surface* s = load(job->svg);
+        std::lock_guard lock(job->mutex);
+        if (job->abandoned) {
+            SDL_FreeSurface(s);
+            return;
+        }
+        job->surface = s;
+        job->finished = true;
+        job->done.notify_one();
+    }).detach();
+    std::unique_lock lock(job->mutex);
+    while (!job->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->finished; }))
+        if (engine::stopRequested()) {
+            job->abandoned = true;
+            return nullptr;
+        }
+    return job->surface;
+#endif
 }
 
 TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
@@ -242,6 +285,7 @@ SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int hei
     }
     SDL_Surface* s = rasteriseSvg(*bytes, width, height);
     ++m_rasterised;
+    if (!s && engine::stopRequested()) return nullptr;  // given up for a stop: nothing wrong with it
     if (!s) {
         engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
         m_sources[path].clear();  // do not try again at every size
