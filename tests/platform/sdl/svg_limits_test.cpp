@@ -1,4 +1,4 @@
-#include "platform/sdl/svg_limits.h"
+#include "platform/picture/svg_limits.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ std::vector<Case> cases() {
 TEST(SvgLimits, APictureTooCostlyToRasteriseOrWithARootOfNoSizeIsRefusedWithTheReason) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        const std::string why = sdl::svgProblem(c.svg);
+        const std::string why = picture::svgProblem(c.svg);
         if (*c.why == '\0')
             EXPECT_EQ(why, "");
         else
@@ -100,7 +100,7 @@ TEST(SvgLimits, EveryShippedSpriteIsWithinTheLimits) {
     for (const auto& e : fs::recursive_directory_iterator(fs::path(TT_SOURCE_DIR) / "assets")) {
         if (e.path().extension() != ".svg") continue;
         ++checked;
-        EXPECT_EQ(sdl::svgProblem(readFile(e.path())), "") << e.path();
+        EXPECT_EQ(picture::svgProblem(readFile(e.path())), "") << e.path();
     }
     EXPECT_GT(checked, 50);
 }

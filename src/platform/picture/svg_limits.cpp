@@ -1,4 +1,4 @@
-#include "platform/sdl/svg_limits.h"
+#include "platform/picture/svg_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace sdl {
+namespace picture {
 
 namespace {
 
@@ -272,4 +272,4 @@ std::string svgProblem(std::string_view svg, const SvgLimits& limits) {
     return "";
 }
 
-}  // namespace sdl
+}  // namespace picture

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace sdl {
+namespace picture {
 
 /// What an SVG may ask of the rasteriser. Its time grows with the shapes, the segments of
 /// their outlines and the dashes of their strokes, none of which the file's size bounds: a
@@ -24,4 +24,4 @@ struct SvgLimits {
 /// a parse: it reads the start tags and their attributes and the declarations in `<style>`.
 std::string svgProblem(std::string_view svg, const SvgLimits& limits = {});
 
-}  // namespace sdl
+}  // namespace picture
