@@ -121,12 +121,29 @@ std::string writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+/// True for a link that names one of this process's own open streams: /dev/stdout,
+/// /dev/stderr, /dev/fd/N, /proc/self/fd/N (a pipe or terminal the caller handed over).
+/// Those are written through, as the caller asked; no other link is.
+static bool ownStream(const std::string& path) {
+    struct stat link {
+    }, target{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) return false;
+    if (path.starts_with("/dev/fd/") || path.starts_with("/proc/self/fd/")) return true;
+    for (const int fd : {1, 2}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return true;
+    }
+    return false;
+}
+
 std::string writeWholeFile(const std::string& path, std::string_view bytes) {
     struct stat st {};
     // lstat: a link is not looked through. It is replaced like a regular file, by the rename.
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    const bool stream = ownStream(path);
+    if (stream || (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
         // O_NONBLOCK: a FIFO with no reader fails at once instead of hanging the run.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (stream ? 0 : O_NOFOLLOW));
         if (fd < 0) return errnoText("open");
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -147,7 +164,8 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 int openForWriting(const std::string& path, bool append, std::string& why) {
-    const int common = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : 0);
+    const int common =
+        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (ownStream(path) ? 0 : O_NOFOLLOW) | (append ? O_APPEND : 0);
     int fd = ::open(path.c_str(), common);
     if (fd < 0 && errno == ELOOP) {
         // A link at the name: it goes (the file it points to stays as it is), and a file of

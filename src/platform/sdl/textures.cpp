@@ -92,6 +92,8 @@ public:
         auto job = std::make_shared<Job>();
         job->svg = svg, job->width = width, job->height = height;
         std::unique_lock lock(m_mutex);
+        // One job waits at a time: a second caller (another thread) waits for its turn.
+        m_changed.wait(lock, [&] { return m_job == nullptr; });
         m_job = job;
         m_changed.notify_all();
         while (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->finished; }))
@@ -124,6 +126,8 @@ private:
         for (;;) {
             m_changed.wait(lock, [&] { return m_job != nullptr; });
             std::shared_ptr<Job> job = std::move(m_job);
+            m_job = nullptr;
+            m_changed.notify_all();
             lock.unlock();
             SDL_Surface* s = loadSvg(job->svg, job->width, job->height);
             const std::string error = s ? "" : SDL_GetError();

@@ -160,6 +160,32 @@ TEST_F(FilesTest, NoWriterFollowsALinkAtTheNameItWasGiven) {
     }
 }
 
+// `--dump /dev/stdout` and `--log /dev/fd/3` name the process's own streams through links:
+// they are written into (a root run replacing /dev/stdout by a file would break it for
+// everyone); a link to any other device is replaced like any other link.
+TEST_F(FilesTest, ALinkToThisProcesssOwnStreamIsWrittenThroughAndNoOther) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string own = "/dev/fd/" + std::to_string(fds[1]);
+    EXPECT_EQ(engine::writeWholeFile(own, "dump"), "");
+    std::string why;
+    const int fd = engine::openForWriting(own, true, why);
+    ASSERT_GE(fd, 0) << why;
+    EXPECT_EQ(::write(fd, "log", 3), 3);
+    ::close(fd);
+    ::close(fds[1]);
+    char buf[16] = {};
+    EXPECT_EQ(::read(fds[0], buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "dumplog");
+    ::close(fds[0]);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
+    fs::create_symlink("/dev/null", dir / "null");
+    EXPECT_EQ(engine::writeWholeFile((dir / "null").string(), "x"), "");
+    EXPECT_FALSE(fs::is_symlink(dir / "null"));
+    EXPECT_EQ(readFile(dir / "null"), "x");
+}
+
 // A run killed between writing a temporary file and renaming it (SIGKILL, SIGXFSZ) left
 // `NAME.tmp.PID` for ever. They are cleared at the next start, unless their process lives.
 TEST_F(FilesTest, TemporaryFilesOfAProcessThatIsGoneAreRemoved) {
