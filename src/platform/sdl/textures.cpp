@@ -12,6 +12,9 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -129,7 +132,16 @@ private:
             m_job = nullptr;
             m_changed.notify_all();
             lock.unlock();
-            SDL_Surface* s = loadSvg(job->svg, job->width, job->height);
+            SDL_Surface* s = nullptr;
+            {
+#if defined(__SANITIZE_ADDRESS__)
+                // SDL_image keeps a 16-byte image of every SVG it cannot parse, a known leak the
+                // tests allow for; LeakSanitizer's switch is per thread, so the callers' cannot
+                // reach here. SDL's own allocation count still sees every allocation it makes.
+                __lsan::ScopedDisabler libraryLeaks;
+#endif
+                s = loadSvg(job->svg, job->width, job->height);
+            }
             const std::string error = s ? "" : SDL_GetError();
             lock.lock();
             if (job->abandoned) {
