@@ -122,6 +122,12 @@ int run(const RunOptions& o, const char* argv0) {
         std::error_code ec;
         fs::create_directories(o.record, ec);
         if (ec) return fail("cannot create the record directory " + o.record);
+        // Pictures a killed run had not renamed into place yet.
+        engine::removeStaleTemporaries(o.record);
+    }
+    if (!o.dump.empty()) {
+        const fs::path dump(o.dump);
+        engine::removeStaleTemporaries(dump.parent_path().string(), dump.filename().string() + ".tmp.");
     }
 
     RunContext run{o, *session, frontEnd.get(), ScriptPlayer(std::move(script), o.record), started};
@@ -139,10 +145,12 @@ int run(const RunOptions& o, const char* argv0) {
     const long long frame = session->world().frame();
     if (stopped)
         engine::log::info(std::string("RUN: [stop] ") + stopSignalName(stopped) + " at frame " + std::to_string(frame));
+    // A settings save that fails here is counted with the other output not written.
     session->flush();
-    if (!o.dump.empty()) session->writeDump(o.dump);
-    // A recording ends only when every picture is written.
+    // A recording ends only when every picture is written; those that could not be are
+    // logged before the dump, which then lists them.
     session->finishPictures();
+    if (!o.dump.empty()) session->writeDump(o.dump);
     // Output that could not be written (a full disk) makes a failed run, and says which.
     const std::string lost = session->unwritten();
     if (!lost.empty())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
 
@@ -73,11 +74,14 @@ public:
     /// not drawn yet; false, logged and counted when there is no front end or the file cannot
     /// be written.
     bool screenshot(const std::string& path);
+    /// Counts a picture that was not taken because its name was refused; `why` is logged.
+    void refusePicture(const std::string& why);
     /// Waits for the pictures still being written and counts those that could not be.
     void finishPictures();
 
-    /// What this run could not write (pictures, dumps, log lines, analytics events), as
-    /// "2 pictures and 1 state dump (first: …why…)", or "" when everything was written.
+    /// What this run could not write (pictures, dumps, log lines, analytics events, settings
+    /// left unsaved), as "2 pictures and 1 state dump (first: …why…)", the first failure in
+    /// time named, or "" when everything was written.
     std::string unwritten() const;
     /// Pictures written, and pictures that could not be.
     int pictures() const { return m_pictures; }
@@ -95,7 +99,7 @@ private:
     std::int64_t m_presentedFrame = -1;               ///< the world's frame when last presented
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
     int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
-    std::string m_firstFailure;  ///< the log line of the first picture or dump not written
+    engine::WriteFailure m_firstFailure;  ///< the log line of the first picture or dump not written
 };
 
 /// Feeds a script to a session frame by frame. Call `beforeFrame` before each frame; it
@@ -108,6 +112,9 @@ public:
     bool done() const { return m_index >= m_commands.size(); }
     /// Where `screenshot FILE` and `dump FILE` write relative files.
     std::string resolve(const std::string& file) const;
+    /// Why `screenshot FILE` may not write `file`, or "": with an output folder a picture
+    /// stays inside it (no absolute path, no "..", no link to a folder elsewhere).
+    std::string outsideTheOutput(const std::string& file) const;
     /// From now on a command whose object is missing ends the script quietly instead of
     /// being logged as an error (the monkey's scripted starts: the game may have gone elsewhere).
     void endAtAMissingObject() { m_endAtMissingObject = true; }

@@ -89,6 +89,12 @@ void Wiring::flush() { m_parts->prefs->flush(); }
 
 int Wiring::failedAnalyticsWrites() const { return m_parts->analytics->failedWrites(); }
 
+const engine::WriteFailure& Wiring::firstAnalyticsFailure() const { return m_parts->analytics->firstFailure(); }
+
+int Wiring::failedSaves() const { return m_parts->prefs->failedSaves(); }
+
+const engine::WriteFailure* Wiring::firstSaveFailure() const { return m_parts->prefs->firstSaveFailure(); }
+
 void Wiring::openLinksInTheSystem() {
     m_parts->links.system =
         std::make_unique<services::SystemLinks>([](const std::string& u) { return sdl::openUrl(u); });

@@ -296,7 +296,9 @@ async function runDevice(browser, device, figures) {
       const close = await point(page, 'TestAdCardClose');
       if (close) {
         await page.touchscreen.tap(close.x, close.y);
-        await sleep(700);
+        // Until the card is gone, not for a guess of how long that takes on this machine.
+        const until = Date.now() + 10000;
+        while (Date.now() < until && (await point(page, 'TestAdCardClose'))) await sleep(100);
       }
       await page.touchscreen.tap(play.x, play.y);
       s = await waitForStatus(page, (x) => x.scene === CLEANING, 15000);

@@ -39,7 +39,8 @@ public:
 /// How the loader checks a field beyond its type.
 enum class FieldCheck {
     None,
-    Asset,  ///< a string naming a file under the asset root that must exist
+    Asset,     ///< a string naming a file under the asset root that must exist
+    Positive,  ///< a number greater than 0 (a size that is divided by or drawn at)
 };
 
 struct FieldInfo {
