@@ -285,6 +285,12 @@ private:
             JsonFieldReader reader(val, w.key(k));
             f->read(*c, reader);
             if (f->ref) m_refs.push_back({f->ref(*c), w.key(k)});
+            if (f->check == FieldCheck::Text && f->string) {
+                std::string& key = *f->string(*c);
+                const Texts& texts = m_world.texts();
+                if (!texts.has(key)) w.key(k).fail("no text " + engine::quoted(key, 80) + " in lang/en.json");
+                key = texts.get(key);
+            }
             if (f->check == FieldCheck::Asset && f->assets)
                 for (const std::string& a : f->assets(*c)) {
                     if (a.empty()) continue;
