@@ -17,7 +17,7 @@
 
 #include "allocation_count.h"
 #include "platform/engine/sound.h"
-#include "platform/sdl/synth.h"
+#include "platform/synth/synth.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void report(benchmark::State& state, long long allocations) {
 /// The callback's work for a streamed piece: render the next chunk (round the loop when it
 /// ends) and add it, at its volume, to the mix.
 void BM_StreamedChunk(benchmark::State& state, const char* name) {
-    sdl::ClipStream stream(sdl::scoreClip(music(name)));
+    synth::ClipStream stream(synth::scoreClip(music(name)));
     std::array<std::int16_t, kChunk> out{};
     std::array<std::int32_t, kChunk> sum{};
     const long long before = allocationCount();
@@ -58,7 +58,7 @@ void BM_StreamedChunk(benchmark::State& state, const char* name) {
 
 /// The same chunk from samples held in memory.
 void BM_HeldChunk(benchmark::State& state, const char* name) {
-    const std::vector<std::int16_t> clip = sdl::synthesise(music(name));
+    const std::vector<std::int16_t> clip = synth::synthesise(music(name));
     std::array<std::int32_t, kChunk> sum{};
     std::size_t at = 0;
     const long long before = allocationCount();

@@ -12,6 +12,9 @@ set(TT_LAYER_CASES
   "game|game/first_script.h|app/session.h"
   "services|platform/services/store.h|game/scenes.h"
   "services|platform/services/store.h|platform/toolkit/toolkit.h"
+  "draw|platform/draw/draw_list.h|platform/sdl/executor.h"
+  "synth|platform/synth/synth.h|platform/sdl/audio.h"
+  "picture|platform/picture/picture_writer.h|platform/sdl/sdl_front_end.h"
 )
 foreach(case ${TT_LAYER_CASES})
   string(REPLACE "|" ";" fields "${case}")

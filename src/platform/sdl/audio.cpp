@@ -11,9 +11,14 @@
 #include "platform/engine/errors.h"
 #include "platform/engine/log.h"
 #include "platform/engine/sound.h"
-#include "platform/sdl/synth.h"
+#include "platform/synth/synth.h"
 
 namespace sdl {
+
+using synth::kSynthRate;
+using synth::limitSample;
+using synth::scoreClip;
+using synth::synthesise;
 
 namespace {
 

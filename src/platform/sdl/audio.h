@@ -18,10 +18,15 @@ class AudioSource;
 class Component;
 }  // namespace engine
 
-namespace sdl {
-
+namespace synth {
 class ClipScore;
 class ClipStream;
+}  // namespace synth
+
+namespace sdl {
+
+using synth::ClipScore;
+using synth::ClipStream;
 
 /// Plays audio sources' clips on SDL's audio device, from their text descriptions; the
 /// device's callback adds the sounding voices together, each at its volume, and passes the

@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+#include "platform/draw/texture_source.h"
+
 struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -24,12 +26,7 @@ namespace sdl {
 /// nullptr if it cannot be read. The caller frees the surface.
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height);
 
-/// A rectangle of a sprite's rasterisation, in its pixels (origin top left).
-struct PixelBox {
-    int x = 0, y = 0, w = 0, h = 0;
-    friend bool operator==(const PixelBox&, const PixelBox&) = default;
-    friend auto operator<=>(const PixelBox&, const PixelBox&) = default;
-};
+using PixelBox = draw::PixelBox;
 
 /// Textures made from the game's assets, cached per (asset, pixel size, part) and dropped
 /// when they go unused for a while or, least recently used first, when the cache holds more
@@ -130,6 +127,8 @@ private:
     /// least `part.w` x `part.h`; a whole picture whose root cannot be narrowed comes at its
     /// own aspect.
     SDL_Surface* rasterise(const std::string& path, int width, int height, const PixelBox* part = nullptr);
+    /// The bytes a texture holds (4 a pixel); 0 for nullptr.
+    static std::int64_t textureBytes(SDL_Texture* t);
     /// `s` as ARGB8888 of exactly `width` x `height` (frees `s`).
     static SDL_Surface* fitted(SDL_Surface* s, int width, int height);
     /// A blending texture of the top left `width` x `height` of `s` (all of it for 0), and

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/draw/view.h"
 #include "platform/engine/components.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
@@ -18,7 +19,6 @@
 #include "platform/engine/world.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_front_end.h"
-#include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
 #include "support/files.h"
 #include "support/headless_game.h"
@@ -101,7 +101,7 @@ struct Rig {
     }
     /// Where a world point lands in the picture.
     engine::Vector2 pixel(float x, float y) const {
-        const sdl::ScreenView v = sdl::screenView({float(w), float(h)}, 5);
+        const draw::ScreenView v = draw::screenView({float(w), float(h)}, 5);
         return {w / 2.0f + x * v.pixelsPerUnit, h / 2.0f - y * v.pixelsPerUnit};
     }
     void push(Uint32 type, float x, float y, SDL_FingerID finger) {
@@ -126,7 +126,7 @@ TEST(SdlFrontEndTest, ScreenshotsShowTheWholeSafeAreaFrom4by3To21by9) {
         ASSERT_TRUE(pic.ok());
         ASSERT_EQ(pic.width(), size.w);
         ASSERT_EQ(pic.height(), size.h);
-        const sdl::PixelRect s = sdl::screenView({float(size.w), float(size.h)}, 5).safeArea;
+        const draw::PixelRect s = draw::screenView({float(size.w), float(size.h)}, 5).safeArea;
         const float in = 3, right = s.x + s.w - 1 - in, bottom = s.y + s.h - 1 - in;
         EXPECT_TRUE(near(pic.at(s.x + in, s.y + in), kRed));
         EXPECT_TRUE(near(pic.at(right, s.y + in), kGreen));

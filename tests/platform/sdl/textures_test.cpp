@@ -16,8 +16,8 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+#include "platform/picture/svg_root.h"
 #include "platform/sdl/sdl_front_end.h"
-#include "platform/sdl/svg_root.h"
 #include "support/files.h"
 #include "support/headless_game.h"
 
@@ -181,7 +181,7 @@ TEST(SvgRootTest, NarrowsTheViewBoxToAPartOrSaysItCannot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.svg);
-        const auto got = sdl::narrowSvg(c.svg, {0.5, 0, 0.5, 1}, 50, 40);
+        const auto got = picture::narrowSvg(c.svg, {0.5, 0, 0.5, 1}, 50, 40);
         ASSERT_EQ(got.has_value(), c.want != nullptr);
         if (got) {
             EXPECT_EQ(*got, c.want);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/engine/math.h"
 
-namespace sdl {
+namespace draw {
 
 /// A rectangle in screen pixels, origin top left.
 struct PixelRect {
@@ -29,6 +31,9 @@ struct Placement {
     float angle = 0;              ///< degrees, clockwise on screen (y down)
     bool flipX = false;           ///< mirrored (a negative scale on one axis)
     bool pixelExact = false;      ///< the texture is exactly width x height: snap to whole pixels
+
+    /// Not turned (mirroring aside): drawn as an axis-aligned rectangle.
+    bool upright() const { return std::abs(std::remainder(angle, 360.0f)) < 0.01f; }
 };
 
 /// Places a `size` box (world units, centred on the object) under the object's world
@@ -42,4 +47,4 @@ Placement place(const engine::Affine& world, const engine::Vector2& size, const 
 /// pulsing sprite does not re-rasterise every frame, never below 1 or above `maxSide`.
 int rasterBucket(float pixels, int maxSide = 4096);
 
-}  // namespace sdl
+}  // namespace draw

@@ -11,7 +11,7 @@ namespace engine {
 class ParticleSystem;
 }
 
-namespace sdl {
+namespace draw {
 
 /// One emitted particle, in world units.
 struct Particle {
@@ -47,4 +47,4 @@ struct Burst {
     engine::Color colorAt(const Particle& p) const;
 };
 
-}  // namespace sdl
+}  // namespace draw

@@ -1,11 +1,11 @@
-#include "platform/sdl/svg_root.h"
+#include "platform/picture/svg_root.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-namespace sdl {
+namespace picture {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::optional<std::string> narrowSvg(std::string_view svg, const SvgPart& part, 
     return out;
 }
 
-}  // namespace sdl
+}  // namespace picture

@@ -1,4 +1,4 @@
-#include "platform/sdl/particles.h"
+#include "platform/draw/particles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/engine/components.h"
 
-namespace sdl {
+namespace draw {
 
 namespace {
 constexpr int kMaxParticles = 2000;  // an authoring slip must not stall the frame
@@ -55,4 +55,4 @@ engine::Color Burst::colorAt(const Particle& p) const {
     return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
 }
 
-}  // namespace sdl
+}  // namespace draw

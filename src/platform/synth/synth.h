@@ -9,7 +9,7 @@ namespace engine {
 struct SoundDesc;
 }
 
-namespace sdl {
+namespace synth {
 
 /// The sample rate clips are synthesised at, and the audio device is opened at (SDL converts
 /// to the hardware's rate).
@@ -79,4 +79,4 @@ inline constexpr std::int32_t kLimiterKnee = 22000;
 /// reaches it. Symmetric about zero.
 std::int16_t limitSample(std::int32_t sum);
 
-}  // namespace sdl
+}  // namespace synth

@@ -1,4 +1,4 @@
-#include "platform/sdl/synth.h"
+#include "platform/synth/synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/engine/sound.h"
 
-namespace sdl {
+namespace synth {
 
 namespace {
 
@@ -340,4 +340,4 @@ std::int16_t limitSample(std::int32_t sum) {
     return sum < 0 ? static_cast<std::int16_t>(-out) : out;
 }
 
-}  // namespace sdl
+}  // namespace synth

@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_writer.h"
+#include "platform/picture/picture_writer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -55,13 +55,13 @@ TEST(PictureWriterTest, WithoutWorkersEachPictureIsWrittenBeforeWriteReturns) {
     const std::vector<std::uint32_t> pattern = testPattern(kW, kH);
     const std::string threaded = tempPath("threaded.png"), inline_ = tempPath("inline.png");
     {
-        sdl::PictureWriter writer(2);
+        picture::PictureWriter writer(2);
         std::vector<std::uint32_t> buf = writer.buffer(kW, kH);
         buf = pattern;
         ASSERT_TRUE(writer.write(threaded, kW, kH, std::move(buf)));
         EXPECT_EQ(writer.finish(), 0);
     }
-    sdl::PictureWriter writer(0);
+    picture::PictureWriter writer(0);
     for (int i = 0; i < 3; ++i) {  // the spare buffers go round
         std::filesystem::remove(inline_);
         std::vector<std::uint32_t> buf = writer.buffer(kW, kH);
@@ -85,7 +85,7 @@ TEST(PictureWriterTest, WithoutWorkersEachPictureIsWrittenBeforeWriteReturns) {
 // Failures without workers are reported as with them: a missing folder at once, a file that
 // cannot be written when the run waits for its pictures, and only once.
 TEST(PictureWriterTest, WithoutWorkersFailuresAreReportedAsWithWorkers) {
-    sdl::PictureWriter writer(0);
+    picture::PictureWriter writer(0);
     EXPECT_FALSE(writer.write(tempPath("no-such-folder") + "/x.png", 4, 4, writer.buffer(4, 4)));
     const std::string folder = tempPath("a-folder.png");
     std::filesystem::create_directories(folder);  // a folder where the file would go

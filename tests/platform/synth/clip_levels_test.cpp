@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/engine/sound.h"
-#include "platform/sdl/synth.h"
+#include "platform/synth/synth.h"
 #include "support/files.h"
 
 namespace {
@@ -62,7 +62,7 @@ void writeWav(const fs::path& path, const std::vector<std::int16_t>& samples, fl
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
     out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
-    u32(sdl::kSynthRate), u32(sdl::kSynthRate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+    u32(synth::kSynthRate), u32(synth::kSynthRate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
     for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * k))));
 }
 
@@ -102,7 +102,7 @@ TEST(ClipLevelsTest, EveryClipIsHeardAboveTheMusicAndNoneClips) {
             ADD_FAILURE() << "no scene plays it";
             continue;
         }
-        const auto samples = sdl::synthesise(engine::parseSound(readFile(f.path()), name));
+        const auto samples = synth::synthesise(engine::parseSound(readFile(f.path()), name));
         const fs::path wav = dir / (f.path().stem().string() + ".wav");
         writeWav(wav, samples, use->second.volume);
         const Level l = soxStats(wav);

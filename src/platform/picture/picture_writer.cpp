@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_writer.h"
+#include "platform/picture/picture_writer.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 
-namespace sdl {
+namespace picture {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::string PictureWriter::writePng(const std::string& path, int width, int heig
     return engine::writeWholeFile(path, bytes);
 }
 
-}  // namespace sdl
+}  // namespace picture

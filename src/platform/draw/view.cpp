@@ -1,4 +1,4 @@
-#include "platform/sdl/view.h"
+#include "platform/draw/view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/engine/components.h"
 
-namespace sdl {
+namespace draw {
 
 ScreenView screenView(const engine::Vector2& screen, float orthographicSize) {
     ScreenView v;
@@ -60,4 +60,4 @@ int rasterBucket(float pixels, int maxSide) {
     return static_cast<int>(std::clamp(bucket, 1.0f, static_cast<float>(maxSide)));
 }
 
-}  // namespace sdl
+}  // namespace draw

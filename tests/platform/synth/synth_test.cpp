@@ -1,4 +1,4 @@
-#include "platform/sdl/synth.h"
+#include "platform/synth/synth.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,13 @@ TEST(SynthTest, LengthAndPeakFollowTheDescription) {
         // Three full voices at once would reach three times full scale: limited, not clipped.
         {"loud chord",
          "tone freq=262 dur=1 wave=square\ntone freq=330 dur=1 at=0 wave=square\ntone freq=392 dur=1 at=0 wave=square",
-         1.0, sdl::kSynthCeiling - 1, sdl::kSynthCeiling},
-        {"gain above one", "gain 4\ntone freq=440 dur=0.1", 0.1, sdl::kSynthCeiling - 1, sdl::kSynthCeiling},
+         1.0, synth::kSynthCeiling - 1, synth::kSynthCeiling},
+        {"gain above one", "gain 4\ntone freq=440 dur=0.1", 0.1, synth::kSynthCeiling - 1, synth::kSynthCeiling},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto samples = sdl::synthesise(engine::parseSound(c.text, "test.txt"));
-        EXPECT_EQ(samples.size(), static_cast<std::size_t>(std::llround(c.seconds * sdl::kSynthRate)));
+        const auto samples = synth::synthesise(engine::parseSound(c.text, "test.txt"));
+        EXPECT_EQ(samples.size(), static_cast<std::size_t>(std::llround(c.seconds * synth::kSynthRate)));
         const int peak = peakOf(samples);
         EXPECT_GE(peak, c.minPeak);
         EXPECT_LE(peak, c.maxPeak);
@@ -53,28 +53,28 @@ TEST(SynthTest, LengthAndPeakFollowTheDescription) {
 }
 
 TEST(SynthTest, VoicesStartAndEndInSilenceSoLoopsDoNotClick) {
-    const auto s = sdl::synthesise(
+    const auto s = synth::synthesise(
         engine::parseSound("tone freq=440 dur=0.5 wave=square attack=0.01 release=0.2\nloop", "music.txt"));
     ASSERT_GT(s.size(), 100u);
     EXPECT_LT(std::abs(s.front()), 200);
     EXPECT_LT(std::abs(s.back()), 200);
     // Halfway through the release the level is about half.
-    const std::size_t mid = s.size() - static_cast<std::size_t>(0.1 * sdl::kSynthRate);
+    const std::size_t mid = s.size() - static_cast<std::size_t>(0.1 * synth::kSynthRate);
     int around = 0;
     for (std::size_t i = mid - 200; i < mid + 200; ++i) around = std::max(around, std::abs(static_cast<int>(s[i])));
-    EXPECT_NEAR(around, sdl::kSynthCeiling / 2, 1200);
+    EXPECT_NEAR(around, synth::kSynthCeiling / 2, 1200);
 }
 
 TEST(SynthTest, EnvelopeLongerThanTheVoiceIsShortenedNotOverrun) {
     // attack + release = 2 s on a 0.1 s voice: both shrink to fit, and the voice still sounds.
-    const auto s = sdl::synthesise(engine::parseSound("tone freq=1000 dur=0.1 attack=1 release=1", "t.txt"));
-    EXPECT_EQ(s.size(), static_cast<std::size_t>(0.1 * sdl::kSynthRate));
+    const auto s = synth::synthesise(engine::parseSound("tone freq=1000 dur=0.1 attack=1 release=1", "t.txt"));
+    EXPECT_EQ(s.size(), static_cast<std::size_t>(0.1 * synth::kSynthRate));
     EXPECT_GT(peakOf(s), 14000);
 }
 
 TEST(SynthTest, SameDescriptionGivesTheSameSamples) {
     const auto d = engine::parseSound("noise dur=0.2\ntone freq=300 dur=0.1 at=0.05", "n.txt");
-    EXPECT_EQ(sdl::synthesise(d), sdl::synthesise(d));
+    EXPECT_EQ(synth::synthesise(d), synth::synthesise(d));
 }
 
 TEST(SoundDescTest, ATuneBecomesOneToneANoteAndASharpIsNoComment) {
@@ -137,17 +137,18 @@ double trebleShare(const std::vector<std::int16_t>& s) {
 }
 
 TEST(SynthTest, FiltersTakeTheHissAwayAndASwellDips) {
-    const auto white = sdl::synthesise(engine::parseSound("noise dur=0.5", "w.txt"));
-    const auto soft = sdl::synthesise(engine::parseSound("noise dur=0.5 lowpass=800", "s.txt"));
-    const auto thin = sdl::synthesise(engine::parseSound("noise dur=0.5 highpass=6000", "h.txt"));
+    const auto white = synth::synthesise(engine::parseSound("noise dur=0.5", "w.txt"));
+    const auto soft = synth::synthesise(engine::parseSound("noise dur=0.5 lowpass=800", "s.txt"));
+    const auto thin = synth::synthesise(engine::parseSound("noise dur=0.5 highpass=6000", "h.txt"));
     EXPECT_GT(trebleShare(white), 1.5);
     EXPECT_LT(trebleShare(soft), 0.1);
     EXPECT_GT(trebleShare(thin), trebleShare(white));
 
     // A 2 Hz swell of depth 1 on a steady tone: loud at 0 s and 0.5 s, silent at 0.25 s.
-    const auto swell = sdl::synthesise(engine::parseSound("tone freq=1000 dur=1 wobble=2 depth=1 attack=0", "sw.txt"));
+    const auto swell =
+        synth::synthesise(engine::parseSound("tone freq=1000 dur=1 wobble=2 depth=1 attack=0", "sw.txt"));
     auto peakAround = [&](double t) {
-        const auto at = static_cast<std::size_t>(t * sdl::kSynthRate);
+        const auto at = static_cast<std::size_t>(t * synth::kSynthRate);
         int peak = 0;
         for (std::size_t i = at - 100; i < at + 100; ++i) peak = std::max(peak, std::abs(int(swell[i])));
         return peak;
@@ -158,8 +159,8 @@ TEST(SynthTest, FiltersTakeTheHissAwayAndASwellDips) {
 
 TEST(SynthTest, BubblesAreShortBlipsWithSilenceBetweenAndAlwaysTheSame) {
     const auto d = engine::parseSound("bubbles dur=1 rate=5 from=600 to=900 gain=0.5", "b.txt");
-    const auto s = sdl::synthesise(d);
-    EXPECT_EQ(s, sdl::synthesise(d));
+    const auto s = synth::synthesise(d);
+    EXPECT_EQ(s, synth::synthesise(d));
     int loud = 0;
     for (std::int16_t v : s) loud += std::abs(int(v)) > 2000;
     // Five blips of a few hundredths of a second each: sounding, but mostly quiet between.
@@ -172,16 +173,16 @@ TEST(SynthTest, BubblesAreShortBlipsWithSilenceBetweenAndAlwaysTheSame) {
 namespace {
 
 TEST(MixLimiterTest, QuietSumsPassAsTheyAreAndLoudOnesBendUnderTheCeiling) {
-    for (std::int32_t s : {0, 1, -1, 12000, -12000, sdl::kLimiterKnee, -sdl::kLimiterKnee})
-        EXPECT_EQ(sdl::limitSample(s), s);
+    for (std::int32_t s : {0, 1, -1, 12000, -12000, synth::kLimiterKnee, -synth::kLimiterKnee})
+        EXPECT_EQ(synth::limitSample(s), s);
     // Music and effects at full scale together: far past the ceiling, yet under it, and a
     // louder sum never comes out quieter.
-    int previous = sdl::kLimiterKnee;
-    for (std::int32_t s = sdl::kLimiterKnee + 1; s < 16 * 32767; s += 997) {
-        const int out = sdl::limitSample(s);
-        EXPECT_LT(out, sdl::kSynthCeiling);
+    int previous = synth::kLimiterKnee;
+    for (std::int32_t s = synth::kLimiterKnee + 1; s < 16 * 32767; s += 997) {
+        const int out = synth::limitSample(s);
+        EXPECT_LT(out, synth::kSynthCeiling);
         EXPECT_GE(out, previous);
-        EXPECT_EQ(sdl::limitSample(-s), -out);
+        EXPECT_EQ(synth::limitSample(-s), -out);
         previous = out;
     }
 }
@@ -203,9 +204,9 @@ TEST(SynthTest, ALongClipIsTheSameWhereverItsVoicesFallInItsBlocks) {
         const double starts[4] = {0, 0.05, 0.1, 0.3};
         for (int i = 0; i < 4; ++i) std::snprintf(at[i], sizeof at[i], "%.6f", shift + starts[i]);
         std::snprintf(text, sizeof text, voices, at[0], at[1], at[2], at[3]);
-        return sdl::synthesise(engine::parseSound(text, "blocks.txt"));
+        return synth::synthesise(engine::parseSound(text, "blocks.txt"));
     };
-    const auto early = clip(0), late = clip(1001.0 / sdl::kSynthRate);
+    const auto early = clip(0), late = clip(1001.0 / synth::kSynthRate);
     ASSERT_EQ(late.size(), early.size() + 1001);
     EXPECT_TRUE(std::equal(early.begin(), early.end(), late.begin() + 1001));
     EXPECT_TRUE(std::all_of(late.begin(), late.begin() + 1001, [](std::int16_t s) { return s == 0; }));
@@ -215,7 +216,7 @@ namespace {
 
 /// Renders `stream` into `out` in pieces whose sizes cycle through `sizes`, until `out` is
 /// full or the stream ends; returns the samples rendered.
-std::size_t renderInPieces(sdl::ClipStream& stream, std::vector<std::int16_t>& out, std::size_t from,
+std::size_t renderInPieces(synth::ClipStream& stream, std::vector<std::int16_t>& out, std::size_t from,
                            std::initializer_list<std::size_t> sizes) {
     std::size_t at = from;
     for (std::size_t k = 0; at < out.size(); ++k) {
@@ -240,8 +241,8 @@ TEST(ClipStreamTest, TheShippedMusicStreamsAsItIsSynthesisedInAnyBlocksAndRoundT
         if (!desc.loop) continue;
         ++pieces;
         SCOPED_TRACE(f.path().filename().string());
-        const auto expected = sdl::synthesise(desc);
-        sdl::ClipStream stream(sdl::scoreClip(desc));
+        const auto expected = synth::synthesise(desc);
+        synth::ClipStream stream(synth::scoreClip(desc));
         ASSERT_EQ(stream.size(), expected.size());
         // Sizes the device asks for, and ones that straddle the renderer's own blocks.
         std::vector<std::int16_t> heard(expected.size());
@@ -272,9 +273,9 @@ TEST(ClipStreamTest, EveryKindOfVoiceStreamsAsItIsSynthesised) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const engine::SoundDesc desc = engine::parseSound(c.text, "kinds.sound");
-        const auto expected = sdl::synthesise(desc);
+        const auto expected = synth::synthesise(desc);
         for (std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{4096}, std::size_t{100000}}) {
-            sdl::ClipStream stream(sdl::scoreClip(desc));
+            synth::ClipStream stream(synth::scoreClip(desc));
             std::vector<std::int16_t> heard(expected.size());
             EXPECT_EQ(renderInPieces(stream, heard, 0, {piece}), expected.size());
             EXPECT_EQ(firstDifference(heard, expected), -1) << piece;
@@ -287,9 +288,9 @@ TEST(ClipStreamTest, AStreamLeftAloneGoesOnWhereItStoppedWhileOthersOfTheSameSco
     // The menu's music waits under a scene's piece, which may be the same description.
     const engine::SoundDesc desc =
         engine::parseSound("bubbles dur=1 rate=9 from=400 to=900\nnoise at=0.3 dur=0.5 lowpass=2000\nloop", "w.sound");
-    const auto expected = sdl::synthesise(desc);
-    const auto score = sdl::scoreClip(desc);
-    sdl::ClipStream waiting(score), other(score);
+    const auto expected = synth::synthesise(desc);
+    const auto score = synth::scoreClip(desc);
+    synth::ClipStream waiting(score), other(score);
     // It plays a while, and stops partway as a newer piece takes the music voice.
     std::vector<std::int16_t> heard(20000), meanwhile(expected.size());
     renderInPieces(waiting, heard, 0, {1024});

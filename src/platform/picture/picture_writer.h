@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace sdl {
+namespace picture {
 
 /// Writes screenshots as PNG files on worker threads while the game goes on. The pixels are
 /// copied in when a picture is asked for; besides those being encoded at most one waits, so
@@ -55,4 +55,4 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-}  // namespace sdl
+}  // namespace picture

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace sdl {
+namespace picture {
 
 /// A part of an SVG picture, as fractions of its viewBox (0..1 on each axis).
 struct SvgPart {
@@ -18,4 +18,4 @@ struct SvgPart {
 /// width and height).
 std::optional<std::string> narrowSvg(std::string_view svg, const SvgPart& part, int width, int height);
 
-}  // namespace sdl
+}  // namespace picture

@@ -1,12 +1,12 @@
-#include "platform/sdl/view.h"
+#include "platform/draw/view.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/draw/particles.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
-#include "platform/sdl/particles.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using engine::Vector2;
 TEST(ScreenViewTest, SafeAreaFitsWholeFrom4by3To21by9) {
     struct Case {
         Vector2 screen;
-        sdl::PixelRect safe;
+        draw::PixelRect safe;
     };
     const Case cases[] = {
         {{1024, 768}, {0, 96, 1024, 576}},     // 4:3: full width, bands above and below
@@ -25,7 +25,7 @@ TEST(ScreenViewTest, SafeAreaFitsWholeFrom4by3To21by9) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
-        const sdl::ScreenView v = sdl::screenView(c.screen, 5);
+        const draw::ScreenView v = draw::screenView(c.screen, 5);
         EXPECT_NEAR(v.safeArea.x, c.safe.x, 0.01f);
         EXPECT_NEAR(v.safeArea.y, c.safe.y, 0.01f);
         EXPECT_NEAR(v.safeArea.w, c.safe.w, 0.01f);
@@ -43,14 +43,14 @@ TEST(ScreenViewTest, AgreesWithTheEngineCamera) {
     cam.orthographicSize = 4;
     cam.gameObject().setLocalPosition({1.5f, -2, -10});
     for (const Vector2 screen : {Vector2{800, 600}, Vector2{1280, 720}, Vector2{2100, 900}}) {
-        const sdl::ScreenView v = sdl::screenView(screen, cam.orthographicSize);
+        const draw::ScreenView v = draw::screenView(screen, cam.orthographicSize);
         const Vector2 h = cam.halfExtents(screen);
         EXPECT_NEAR(v.halfExtents.x, h.x, 1e-4f);
         EXPECT_NEAR(v.halfExtents.y, h.y, 1e-4f);
         const engine::Vector3 w{3.25f, 1.5f, 0};
         engine::GameObject& o = world.createObject("probe");
         o.setLocalPosition(w);
-        const sdl::Placement p = sdl::place(o.worldTransform(), {1, 1}, {1.5f, -2}, v, screen);
+        const draw::Placement p = draw::place(o.worldTransform(), {1, 1}, {1.5f, -2}, v, screen);
         const Vector2 expected = cam.worldToScreen(w, screen);
         EXPECT_NEAR(p.centre.x, expected.x, 0.01f);
         EXPECT_NEAR(p.centre.y, expected.y, 0.01f);
@@ -76,12 +76,12 @@ TEST(PlaceTest, RotationScaleAndMirror) {
     engine::DirectoryAssets assets("");
     engine::World world(assets);
     engine::GameObject& o = world.createObject("o");
-    const sdl::ScreenView v = sdl::screenView({1000, 1000}, 5);  // 100 px per unit wide side
+    const draw::ScreenView v = draw::screenView({1000, 1000}, 5);  // 100 px per unit wide side
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         o.setLocalScale(c.scale);
         o.setLocalEulerAngles(c.euler);
-        const sdl::Placement p = sdl::place(o.worldTransform(), {2, 1}, {0, 0}, v, {1000, 1000});
+        const draw::Placement p = draw::place(o.worldTransform(), {2, 1}, {0, 0}, v, {1000, 1000});
         const float ppu = v.pixelsPerUnit / 100;  // the cases are written for 100 px per unit
         EXPECT_NEAR(p.width, c.width * ppu, 0.05f);
         EXPECT_NEAR(p.height, c.height * ppu, 0.05f);
@@ -93,14 +93,14 @@ TEST(PlaceTest, RotationScaleAndMirror) {
 TEST(RasterBucketTest, CoversTheDrawnSizeInFewSteps) {
     int last = 0, distinct = 0;
     for (float px = 1; px <= 2048; px += 0.5f) {
-        const int b = sdl::rasterBucket(px);
+        const int b = draw::rasterBucket(px);
         EXPECT_GE(b, static_cast<int>(px));
         EXPECT_LE(b, px * 1.13f + 1);
         if (b != last) ++distinct, last = b;
     }
     EXPECT_LT(distinct, 80);  // a pulse from 100 to 120 px touches two or three sizes, not forty
-    EXPECT_EQ(sdl::rasterBucket(0), 1);
-    EXPECT_EQ(sdl::rasterBucket(1e9f), 4096);
+    EXPECT_EQ(draw::rasterBucket(0), 1);
+    EXPECT_EQ(draw::rasterBucket(1e9f), 4096);
 }
 
 TEST(BurstTest, ParticlesFlyFallAndFade) {
@@ -111,10 +111,10 @@ TEST(BurstTest, ParticlesFlyFallAndFade) {
     ps.particleSize = 0.4f, ps.sizeEnd = 0.1f;
     ps.startColor = {1, 1, 1, 1}, ps.endColor = {1, 1, 1, 0};
     std::mt19937 rng(1);
-    sdl::Burst b = sdl::Burst::emit(ps, {1, 1}, rng);
+    draw::Burst b = draw::Burst::emit(ps, {1, 1}, rng);
     ASSERT_EQ(b.particles.size(), 50u);
     for (int i = 0; i < 30; ++i) b.step(1.0f / 60);
-    for (const sdl::Particle& p : b.particles) {
+    for (const draw::Particle& p : b.particles) {
         EXPECT_GT(p.position.x, 1.5f);  // heading +x at 1.2..2 units/s for half a second
         EXPECT_LT(p.position.y, 0);     // and falling
         EXPECT_LT(b.colorAt(p).a, 0.7f);
@@ -124,7 +124,7 @@ TEST(BurstTest, ParticlesFlyFallAndFade) {
     EXPECT_TRUE(b.done());
 
     ps.count = 1000000;  // an authoring slip is bounded
-    EXPECT_LE(sdl::Burst::emit(ps, {0, 0}, rng).particles.size(), 2000u);
+    EXPECT_LE(draw::Burst::emit(ps, {0, 0}, rng).particles.size(), 2000u);
 }
 
 }  // namespace
