@@ -20,6 +20,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "platform/draw/view.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/files.h"
@@ -27,7 +28,6 @@
 #include "platform/engine/object.h"
 #include "platform/engine/texts.h"
 #include "platform/engine/world.h"
-#include "platform/sdl/view.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/tween/tween.h"
 #include "support/headless_game.h"
@@ -209,11 +209,11 @@ TEST_P(TextFitTest, EveryTextFitsItsBoxInTheFontAtEveryScreenShape) {
         EXPECT_TRUE(missing.empty()) << what << ": the font has no glyph for code points " << missing;
         for (const Shape& shape : kShapes) {
             const engine::Vector2 screen{shape.width, shape.height};
-            const sdl::ScreenView view = sdl::screenView(screen, s.orthographicSize);
-            const sdl::Placement unit = sdl::place(s.transform, {1, 1}, s.camera, view, screen);
-            const sdl::Placement box = sdl::place(s.transform, s.size, s.camera, view, screen);
+            const draw::ScreenView view = draw::screenView(screen, s.orthographicSize);
+            const draw::Placement unit = draw::place(s.transform, {1, 1}, s.camera, view, screen);
+            const draw::Placement box = draw::place(s.transform, s.size, s.camera, view, screen);
             const float wanted = s.fontSize * unit.height / kCapHeight;
-            const int points = sdl::rasterBucket(wanted, 512);
+            const int points = draw::rasterBucket(wanted, 512);
             const auto [tw, th] = font.extent(s.text, points);
             const float k = wanted / static_cast<float>(points);
             const float w = static_cast<float>(tw) * k * unit.width / unit.height, h = static_cast<float>(th) * k;
