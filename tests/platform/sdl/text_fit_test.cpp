@@ -2,7 +2,7 @@
 // shapes: a text wider or taller than its box, or a letter the font does not have, fails.
 // The texts are met where a player meets them, by playing the shipped playthrough and the
 // page for grown-ups in each language; each is measured once it has settled (nothing moving
-// or scaling it), sized as the front end sizes it.
+// or scaling it), sized as the scene drawer sizes it.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -35,7 +35,7 @@
 namespace {
 
 /// A text mesh's `fontSize` is its cap height; the game's font has a cap height of 0.7 of
-/// its point size (the front end's drawing uses the same figure).
+/// its point size (the scene drawer uses the same figure).
 constexpr float kCapHeight = 0.7f;
 
 struct Shape {
@@ -141,7 +141,7 @@ public:
     bool has(long cp) const {
         return cp >= 0 && cp <= 0x10ffff && TTF_GlyphIsProvided32(m_font, static_cast<Uint32>(cp));
     }
-    /// The size in pixels of the picture the front end makes of `text` at `points`.
+    /// The size in pixels of the picture the front end's text textures make of `text` at `points`.
     std::pair<int, int> extent(const std::string& text, int points) {
         const auto key = std::make_pair(text, points);
         if (auto it = m_extents.find(key); it != m_extents.end()) return it->second;
