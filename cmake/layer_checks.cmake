@@ -33,3 +33,14 @@ foreach(case ${TT_LAYER_CASES})
   set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}: No such file or directory"
     FAIL_REGULAR_EXPRESSION "${own}: No such file")
 endforeach()
+
+# A relative include climbs past those include directories to any area; the build refuses it
+# before the area compiles (cmake/relative_includes.cmake, run by tt_area). This case shows one
+# refused: an interaction source reaching the game's scene list by "../".
+set(relative ${CMAKE_CURRENT_BINARY_DIR}/layers/relative/interaction)
+file(WRITE ${relative}/drag_climbs.cpp "#include \"interaction/drag.h\"\n#include \"../game/scenes.h\"\n")
+add_test(NAME layers.interaction_cannot_include_by_relative_path
+  COMMAND ${CMAKE_COMMAND} -DDIR=${relative} -P ${CMAKE_SOURCE_DIR}/cmake/relative_includes.cmake)
+set_tests_properties(layers.interaction_cannot_include_by_relative_path PROPERTIES
+  PASS_REGULAR_EXPRESSION "relative include refused.*drag_climbs\\.cpp: #include \"\\.\\./game/scenes\\.h\""
+  FAIL_REGULAR_EXPRESSION "interaction/drag\\.h")

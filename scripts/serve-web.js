@@ -3,6 +3,8 @@
 // the browser test's server. Usage: serve-web.js [DIR] [PORT] (PORT 0 picks a free one).
 // Every response says not to cache, so a rebuilt site is seen at once; the service worker
 // keeps its own copy for offline play. The isolation headers let the page measure its memory.
+// A file's compressed copy beside it (NAME.br, NAME.gz, written by the build) is sent instead
+// when the browser accepts that encoding, with Content-Encoding and Vary: Accept-Encoding.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -18,6 +20,21 @@ const TYPES = {
   '.svg': 'image/svg+xml',
   '.json': 'application/json',
 };
+
+// The encodings a request's Accept-Encoding allows, best first: "br", "gzip" (q=0 refuses one).
+function acceptedEncodings(header) {
+  const allowed = new Map();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!name) continue;
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    allowed.set(name, q ? Number(q.slice(2)) : 1);
+  }
+  const ok = (name) => (allowed.has(name) ? allowed.get(name) > 0 : allowed.has('*') && allowed.get('*') > 0);
+  return ['br', 'gzip'].filter(ok);
+}
+
+const SUFFIX = { br: '.br', gzip: '.gz' };
 
 function start(root, port, host = '127.0.0.1') {
   root = path.resolve(root);
@@ -47,10 +64,22 @@ function start(root, port, host = '127.0.0.1') {
         return;
       }
       headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
-      headers['Content-Length'] = st.size;
+      headers['Vary'] = 'Accept-Encoding';
+      let sent = file, size = st.size;
+      for (const encoding of acceptedEncodings(req.headers['accept-encoding'])) {
+        const copy = file + SUFFIX[encoding];
+        const cst = fs.statSync(copy, { throwIfNoEntry: false });
+        if (cst && cst.isFile()) {
+          headers['Content-Encoding'] = encoding;
+          sent = copy;
+          size = cst.size;
+          break;
+        }
+      }
+      headers['Content-Length'] = size;
       res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else fs.createReadStream(file).pipe(res);
+      else fs.createReadStream(sent).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {
@@ -59,7 +88,7 @@ function start(root, port, host = '127.0.0.1') {
   });
 }
 
-module.exports = { start };
+module.exports = { start, acceptedEncodings };
 
 if (require.main === module) {
   const root = process.argv[2] || path.join(__dirname, '..', 'out', 'web');

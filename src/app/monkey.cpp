@@ -1,9 +1,9 @@
 #include "app/monkey.h"
 
 #include "app/session.h"
-#include "game/scenes.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
@@ -123,7 +123,8 @@ void Monkey::beforeFrame(Session& s) {
 
 std::string Monkey::check(Session& s) {
     engine::World& w = s.world();
-    if (w.sceneIndex() < 0 || w.sceneIndex() >= game::scenes::kCount)
+    const std::size_t scenes = w.scenes() ? w.scenes()->paths.size() : 0;
+    if (w.sceneIndex() < 0 || static_cast<std::size_t>(w.sceneIndex()) >= scenes)
         return "build index " + std::to_string(w.sceneIndex());
     if (!w.pointerHeld() && w.pressedObject())
         return engine::quoted(w.pressedObject()->name()) + " dragged with the pointer up";

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/monkey.h"
 #include "app/runs.h"
@@ -12,6 +14,7 @@
 #include "platform/engine/errors.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
@@ -32,20 +35,32 @@ long residentKiB() {
     return resident * 4;
 }
 
-/// The shipped scripts of the play scenes, which the monkey plays the start of on entering
-/// them; none where the asset root has no such script (a test fixture).
-std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets) {
-    const struct {
-        int scene;
-        const char* file;
-    } kScripts[] = {{game::scenes::kCleaning, "scripts/cleaning.txt"}, {game::scenes::kRepair, "scripts/repair.txt"}};
+/// The scene's name in its file's: "scenes/1-cleaning.json" -> "cleaning" (the folder, the
+/// build number before the first '-' and the extension go).
+std::string sceneName(std::string_view path) {
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (const auto dash = path.find('-'); dash != std::string_view::npos) path.remove_prefix(dash + 1);
+    if (path.ends_with(".json")) path.remove_suffix(5);
+    return std::string(path);
+}
+
+/// For each scene that scenes/build.json lists, its own script, scripts/<name>.txt, which the
+/// monkey plays the start of on entering the scene; none where the scene has no script (the
+/// menu, a test fixture's scenes). A new scene with a script is played from its start without
+/// a change here.
+std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets, const engine::SceneLibrary& scenes) {
     std::vector<ScenePrefix> prefixes;
-    for (const auto& k : kScripts) {
+    for (std::size_t i = 0; i < scenes.paths.size(); ++i) {
+        const std::string file = "scripts/" + sceneName(scenes.paths[i]) + ".txt";
+        if (!assets.exists(file)) continue;
         std::string why;
-        const std::optional<std::string> text = assets.read(k.file, engine::FileKind::Script, why);
-        if (!text) continue;
+        const std::optional<std::string> text = assets.read(file, engine::FileKind::Script, why);
+        if (!text) {
+            engine::log::warning("MONKEY: [prefix] " + file + ": " + why);
+            continue;
+        }
         try {
-            prefixes.push_back({k.scene, parseScript(*text, k.file)});
+            prefixes.push_back({static_cast<int>(i), parseScript(*text, file)});
         } catch (const engine::LoadError& e) {
             engine::log::warning(std::string("MONKEY: [prefix] ") + e.what());
         }
@@ -69,17 +84,20 @@ int runMonkey(RunContext& run) {
     const RunOptions& o = run.options;
     Session& session = run.session;
     engine::World& world = session.world();
-    Monkey monkey(o.seed, scenePrefixes(session.assets()));
+    const engine::SceneLibrary none;
+    const engine::SceneLibrary& scenes = world.scenes() ? *world.scenes() : none;
+    Monkey monkey(o.seed, scenePrefixes(session.assets(), scenes));
     // The end of the repair scene's flow: its rating prompt, and the save that rating makes.
     int prompts = 0;
     bool promptUp = false;
     const long long frames = static_cast<long long>(std::ceil(o.monkey * engine::kFramesPerSecond));
-    bool seen[game::scenes::kCount] = {};
+    std::vector<bool> seen(scenes.paths.size(), false);
     long long f = 0;
     for (; f < frames && !stopSignal(); ++f) {
         monkey.beforeFrame(session);
         run.headlessFrame();
-        if (world.sceneIndex() >= 0 && world.sceneIndex() < game::scenes::kCount) seen[world.sceneIndex()] = true;
+        if (world.sceneIndex() >= 0 && static_cast<std::size_t>(world.sceneIndex()) < seen.size())
+            seen[static_cast<std::size_t>(world.sceneIndex())] = true;
         const engine::GameObject* prompt = world.tryFindObject("RatingMenu");
         if (prompt && !promptUp) ++prompts;
         promptUp = prompt != nullptr;
@@ -99,7 +117,7 @@ int runMonkey(RunContext& run) {
                         residentKiB(), heapInUseKiB());
     }
     std::string reached;
-    for (int scene = 0; scene < game::scenes::kCount; ++scene)
+    for (std::size_t scene = 0; scene < seen.size(); ++scene)
         if (seen[scene]) reached += std::to_string(scene);
     const bool rated = services::current().prefs && services::current().prefs->getInt(game::RateMenu::kRatedKey) == 1;
     std::printf(

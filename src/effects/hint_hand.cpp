@@ -95,19 +95,21 @@ std::optional<HintHand::Gesture> HintHand::tapOnArrowedButton() const {
     const engine::Vector3 tip = a->position();
     std::optional<Gesture> best;
     float bestDistance = std::numeric_limits<float>::max();
-    world().forEachObject([&](engine::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        const auto* btn = o.findComponent<toolkit::Button>();
-        if (!btn || !btn->enabled || !o.findComponent<engine::BoxCollider2D>()) return;
+    // The buttons in scene order; an object counts once, by its first live button.
+    for (const auto& e : world().componentsOfType<toolkit::Button>()) {
+        engine::GameObject& o = e.component->gameObject();
+        if (!o.activeInHierarchy() || o.findComponent<toolkit::Button>() != e.typed) continue;
+        const toolkit::Button* btn = e.typed;
+        if (!btn->enabled || !o.findComponent<engine::BoxCollider2D>()) continue;
         const engine::Vector3 p = o.position();
         const float dx = p.x - tip.x, dy = p.y - tip.y;
         // The arrow stands above what it points at.
-        if (std::abs(dx) > 1 || dy > 0 || dy < -2.5f) return;
+        if (std::abs(dx) > 1 || dy > 0 || dy < -2.5f) continue;
         if (const float d = std::hypot(dx, dy); d < bestDistance) {
             bestDistance = d;
             best = Gesture{false, {p.x, p.y}, {p.x, p.y}};
         }
-    });
+    }
     return best;
 }
 

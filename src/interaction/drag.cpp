@@ -14,17 +14,7 @@
 
 namespace game {
 
-DropTable* findDropTable(const engine::World& world) {
-    DropTable* found = nullptr;
-    world.forEachObject([&](engine::GameObject& o) {
-        if (found || o.destroyed() || !o.activeInHierarchy()) return;
-        for (const auto& c : o.components()) {
-            if (c->removed()) continue;
-            if ((found = dynamic_cast<DropTable*>(c.get()))) return;
-        }
-    });
-    return found;
-}
+DropTable* findDropTable(const engine::World& world) { return world.findActiveComponent<DropTable>(); }
 
 // --- events -------------------------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/sdl_front_end.h"
+#include "platform/services/config.h"
+#include "platform/services/services.h"
 
 namespace web {
 
@@ -41,6 +43,15 @@ EM_JS(void, tt_page_first_frame, (), {
 });
 EM_JS(void, tt_page_leave, (), {
     if (Module.ttLeave) Module.ttLeave();
+});
+EM_JS(double, tt_page_device_density, (), {
+    return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1;
+});
+// SDL reads the density (web/library_page.js) when it opens the window and on each resize of
+// the page: a resize event has it size the canvas again at once.
+EM_JS(void, tt_page_set_density, (double density, int resize), {
+    Module.ttDensity = density;
+    if (resize) window.dispatchEvent(new Event('resize'));
 });
 // clang-format on
 
@@ -72,14 +83,21 @@ WebLoop::WebLoop(const app::SessionOptions& options, int scene, std::vector<app:
     if (options.prefsFile != ":memory:") m_dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
     m_session = std::make_unique<app::Session>(options);
     m_session->start(scene);
-    m_frontEnd =
-        app::makeFrontEnd({options.width, options.height, false, false, options.assetRoot}, m_session->assets());
-    if (!m_frontEnd) return;
+    m_density.emplace(tt_page_device_density(), services::current().config->maxPixelDensity);
+    m_adaptDensity = !m_scripted;
+    applyDensity(false);
+    m_frontEndOptions = {options.width, options.height, false, false, options.assetRoot};
+}
+
+bool WebLoop::openFrontEnd() {
+    m_frontEnd = app::makeFrontEnd(m_frontEndOptions, m_session->assets());
+    if (!m_frontEnd) return false;
     m_frontEnd->onBackground = [this] { flush(); };
     m_session->openLinksInTheSystem();
     m_session->setFrontEnd(m_frontEnd.get());
     m_dataStamp = folderStamp(m_dataDir);
     emscripten_set_visibilitychange_callback(this, false, &WebLoop::onVisibility);
+    return true;
 }
 
 WebLoop::~WebLoop() { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
@@ -90,12 +108,25 @@ void WebLoop::start() {
 }
 
 void WebLoop::frame() {
+    // The start is cut in tasks of the browser's, so that none holds the page for long: the
+    // scene was loaded in main; the canvas, its renderer and the audio are opened here, at the
+    // first display frame; the first game frame is drawn at the next.
+    if (!m_frontEnd) {
+        if (!openFrontEnd()) {
+            std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
+            emscripten_cancel_main_loop();
+        }
+        return;
+    }
     engine::World& world = m_session->world();
     m_frontEnd->pumpEvents(world);
     const double now = emscripten_get_now() / 1000.0;
     if (m_frontEnd->paused() || m_lastSeconds < 0) {
         m_lastSeconds = now;
-        if (m_frontEnd->paused()) return;
+        if (m_frontEnd->paused()) {
+            m_density->interrupted();
+            return;
+        }
     }
     m_pending += std::min(now - m_lastSeconds, kMaxCatchUpSeconds);
     m_lastSeconds = now;
@@ -111,12 +142,23 @@ void WebLoop::frame() {
         }
     }
     m_session->present();
+    ++m_presents;
+    if (m_adaptDensity && m_density->presented(now * 1000)) applyDensity(true);
     if (!m_firstFramePresented) {
         m_firstFramePresented = true;
         tt_page_first_frame();
     }
     tt_page_status(world.sceneIndex(), static_cast<double>(world.frame()), m_scripted && m_player.done());
     persistIfChanged();
+}
+
+void WebLoop::applyDensity(bool resize) {
+    tt_page_set_density(m_density->value(), resize ? 1 : 0);
+    if (resize) {
+        char line[96];
+        std::snprintf(line, sizeof line, "WEB: [density] %.1f canvas pixels a CSS pixel", m_density->value());
+        engine::log::info(line);
+    }
 }
 
 bool WebLoop::back() {
@@ -130,14 +172,15 @@ bool WebLoop::back() {
 
 std::string WebLoop::status() const {
     const engine::World& world = m_session->world();
-    const sdl::AudioState audio = sdl::audioState(*m_frontEnd);
+    const sdl::AudioState audio = m_frontEnd ? sdl::audioState(*m_frontEnd) : sdl::AudioState{};
     char text[256];
     std::snprintf(text, sizeof text,
-                  "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"scriptDone\": %s, \"audio\": {\"open\": %s, "
-                  "\"paused\": %s, \"playing\": %d}}",
-                  world.sceneIndex(), static_cast<long long>(world.frame()), m_frontEnd->paused() ? "true" : "false",
-                  m_scripted && m_player.done() ? "true" : "false", audio.open ? "true" : "false",
-                  audio.paused ? "true" : "false", audio.playing);
+                  "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"scriptDone\": %s, \"presents\": %llu, "
+                  "\"density\": %.2f, \"audio\": {\"open\": %s, \"paused\": %s, \"playing\": %d}}",
+                  world.sceneIndex(), static_cast<long long>(world.frame()),
+                  m_frontEnd && m_frontEnd->paused() ? "true" : "false",
+                  m_scripted && m_player.done() ? "true" : "false", static_cast<unsigned long long>(m_presents),
+                  m_density->value(), audio.open ? "true" : "false", audio.paused ? "true" : "false", audio.playing);
     return text;
 }
 
@@ -174,7 +217,7 @@ void WebLoop::setHidden(bool hidden) {
     SDL_Event e{};
     e.type = hidden ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&e);
-    m_frontEnd->pumpEvents(m_session->world());
+    if (m_frontEnd) m_frontEnd->pumpEvents(m_session->world());
 }
 
 }  // namespace web

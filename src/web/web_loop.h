@@ -2,10 +2,14 @@
 
 #include <emscripten/html5.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/front_end_factory.h"
+#include "app/pixel_density.h"
 #include "app/script.h"
 #include "app/session.h"
 
@@ -27,13 +31,13 @@ public:
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
 
-    bool ok() const { return m_frontEnd != nullptr; }
-    /// Hands the loop to the browser and returns.
+    /// Hands the loop to the browser and returns; the canvas is opened at its first frame.
     void start();
     /// The game's back key; true when the game asked to quit (the menu's back).
     bool back();
     std::string dump() const { return m_session->dump(); }
-    /// {"scene", "frame", "paused", "audio": {"open", "paused", "playing"}} as JSON.
+    /// {"scene", "frame", "paused", "scriptDone", "presents", "density", "audio": {"open",
+    /// "paused", "playing"}} as JSON.
     std::string status() const;
     /// The screen point (CSS pixels) where a touch reaches the active object `name`, as
     /// {"x", "y"}; "null" when there is none.
@@ -45,12 +49,17 @@ private:
     static void frameThunk(void* self) { static_cast<WebLoop*>(self)->frame(); }
     static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     void frame();
+    /// The canvas, its renderer and the audio; false (logged) when they cannot be opened.
+    bool openFrontEnd();
     void setHidden(bool hidden);
     /// Tells the page to copy the settings folder to IndexedDB when a file in it changed.
     void persistIfChanged();
+    /// Draws at m_density's value from the next frame on (SDL sizes the canvas again).
+    void applyDensity(bool resize);
 
     std::unique_ptr<app::Session> m_session;
-    std::unique_ptr<engine::FrontEnd> m_frontEnd;
+    std::unique_ptr<engine::FrontEnd> m_frontEnd;  ///< null until the first display frame
+    app::FrontEndOptions m_frontEndOptions;
     app::ScriptPlayer m_player;
     bool m_scripted;
     std::string m_dataDir;      ///< "" when the settings are kept in memory only
@@ -58,6 +67,11 @@ private:
     double m_lastSeconds = -1;  ///< when the last frame ran, in the page's clock
     double m_pending = 0;       ///< simulated time not yet stepped, seconds
     bool m_firstFramePresented = false;
+    /// Canvas pixels per CSS pixel: capped by the configuration and, unless a script plays
+    /// (its pictures keep one size), lowered while frames come late.
+    std::optional<app::PixelDensity> m_density;
+    bool m_adaptDensity = true;
+    std::uint64_t m_presents = 0;  ///< frames presented (the page's own frame rate)
 };
 
 }  // namespace web

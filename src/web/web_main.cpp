@@ -203,10 +203,6 @@ int main() {
         std::fprintf(stderr, "tidytruck: %s\n", e.what());
         return 1;
     }
-    if (!g_loop->ok()) {
-        std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
-        return 1;
-    }
     g_loop->start();  // returns to the browser; frames come from its display refresh
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "game/scenes.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
 #include "support/files.h"
@@ -51,12 +52,27 @@ std::map<std::string, int> objectNames(engine::World& w) {
     return counts;
 }
 
+/// How many scenes assets/scenes/build.json lists.
+int sceneCount() {
+    HeadlessGame g;
+    return static_cast<int>(g.world().scenes()->paths.size());
+}
+
 }  // namespace
+
+TEST(SceneNames, TheBuildIndicesTheCodeNamesAreTheBuildFilesScenes) {
+    HeadlessGame g;
+    const std::vector<std::string>& paths = g.world().scenes()->paths;
+    ASSERT_GT(paths.size(), static_cast<std::size_t>(game::scenes::kRepair));
+    EXPECT_EQ(paths[game::scenes::kMenu], "scenes/0-menu.json");
+    EXPECT_EQ(paths[game::scenes::kCleaning], "scenes/1-cleaning.json");
+    EXPECT_EQ(paths[game::scenes::kRepair], "scenes/2-repair.json");
+}
 
 TEST(SceneNames, EveryNameTheCodeUsesIsBorneByExactlyOneObjectOfItsScene) {
     const CodeNames code = scanCode();
     std::set<std::string> seenSomewhere;
-    for (int scene = 0; scene < game::scenes::kCount; ++scene) {
+    for (int scene = 0; scene < sceneCount(); ++scene) {
         HeadlessGame g(scene);
         for (const auto& [name, count] : objectNames(g.world())) {
             if (!code.literals.count(name)) continue;
@@ -69,7 +85,7 @@ TEST(SceneNames, EveryNameTheCodeUsesIsBorneByExactlyOneObjectOfItsScene) {
 }
 
 TEST(SceneNames, EveryBoundMethodExistsOnItsTarget) {
-    for (int scene = 0; scene < game::scenes::kCount; ++scene) {
+    for (int scene = 0; scene < sceneCount(); ++scene) {
         HeadlessGame g(scene);
         g.world().forEachObject([&](engine::GameObject& o) {
             const auto* b = o.findComponent<toolkit::Button>();

@@ -39,6 +39,18 @@ const DEVICES = [
   },
 ];
 
+// The scenes as the game's build file lists them: "N-name.json" is scene N, called name. A scene
+// added there is screenshotted and must be reached by the playthrough without a change here.
+const SCENES = JSON.parse(fs.readFileSync(path.join(repo, 'assets/scenes/build.json'), 'utf8'));
+const sceneIndex = (name) => {
+  const i = SCENES.findIndex((file) => file.replace(/^[^-]*-/, '').replace(/\.json$/, '') === name);
+  if (i < 0) throw new Error(`assets/scenes/build.json lists no scene called ${name}`);
+  return i;
+};
+const MENU = sceneIndex('menu');
+const CLEANING = sceneIndex('cleaning');
+const REPAIR = sceneIndex('repair');
+
 const PLAYTHROUGH_LIMIT_MS = 8 * 60 * 1000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -147,6 +159,7 @@ async function openPage(context, device, origin, problems) {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
   });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await watchInterventions(page, problems);
   page.on('request', (r) => {
     const url = r.url();
     if (!url.startsWith(origin + '/') && !url.startsWith('data:') && !url.startsWith('blob:'))
@@ -186,6 +199,7 @@ async function runDevice(browser, device, figures) {
     await page.goto(`${origin}/?script=playthrough`, { waitUntil: 'load' });
     check(name, 'first frame drawn', await firstFrame(page));
     f.firstFrameMs = await page.evaluate(() => Math.round(Module.ttFirstFrameMs));
+    f.density = await drawnDensity(page, device, f);
     console.log(`     ${name}: first frame ${f.firstFrameMs} ms after the navigation started`);
     const task0 = await taskSeconds();
     const cpu0 = browserCpuSeconds(browser.process().pid);
@@ -215,9 +229,9 @@ async function runDevice(browser, device, figures) {
       f.playthroughWallSeconds = Math.round((Date.now() - started) / 100) / 10;
       f.mainThreadMsPerFrame = Math.round(((task1 - task0) * 1000 * 1000) / f.playthroughFrames) / 1000;
     }
-    check(name, 'page screenshots of the three scenes', [0, 1, 2].every((s) => seenScenes.has(s)), [...seenScenes].join(','));
+    check(name, `page screenshots of the ${SCENES.length} scenes`, SCENES.every((_, i) => seenScenes.has(i)), [...seenScenes].join(','));
     const d = await dump(page);
-    check(name, 'playthrough ends on the menu', d.scene === 0, `scene ${d.scene}`);
+    check(name, 'playthrough ends on the menu', d.scene === MENU, `scene ${d.scene}`);
     const errors = d.log.filter((e) => e.level === 'error');
     check(name, 'no error in the game log', errors.length === 0, errors.map((e) => e.text).join('; '));
     check(name, 'rating prompt closed without rating', d.prefs.isRated === 0, JSON.stringify(d.prefs));
@@ -233,7 +247,7 @@ async function runDevice(browser, device, figures) {
     for (const [n, b64] of shots) fs.writeFileSync(path.join(dir, n), Buffer.from(b64, 'base64'));
     const pictures = await pictureColours(page, shots.map((s) => s[1]));
     const blank = shots.filter((s, i) => pictures[i].colours < 8).map((s) => s[0]);
-    const expectW = device.viewport.width * device.viewport.deviceScaleFactor;
+    const expectW = Math.round(device.viewport.width * f.density);
     const wrongSize = shots.filter((s, i) => pictures[i].width !== expectW).map((s) => s[0]);
     check(name, 'the script took its pictures', shots.length >= 20, `${shots.length} in ${path.relative(process.cwd(), dir)}`);
     check(name, 'no picture is blank', blank.length === 0, blank.join(', '));
@@ -285,7 +299,7 @@ async function runDevice(browser, device, figures) {
         await sleep(700);
       }
       await page.touchscreen.tap(play.x, play.y);
-      s = await waitForStatus(page, (x) => x.scene === 1, 15000);
+      s = await waitForStatus(page, (x) => x.scene === CLEANING, 15000);
     }
     check(name, 'a touch on play opens the cleaning scene', s !== null);
     // A swipe and a long press: nothing scrolls, zooms or selects.
@@ -313,11 +327,11 @@ async function runDevice(browser, device, figures) {
     check(name, 'shown again, the game goes on', back !== null && (!back.audio.open || !back.audio.paused));
 
     await page.evaluate(() => history.back());
-    const menu = s && (await waitForStatus(page, (x) => x.scene === 0, 10000));
+    const menu = s && (await waitForStatus(page, (x) => x.scene === MENU, 10000));
     check(name, 'the back gesture is the game\'s back key (cleaning -> menu)', !!menu && page.url().startsWith(origin));
 
     // Rating: the repair scene's script rates; the flag is still there after a reload.
-    await page.goto(`${origin}/?scene=2&script=repair`, { waitUntil: 'load' });
+    await page.goto(`${origin}/?scene=${REPAIR}&script=repair`, { waitUntil: 'load' });
     await firstFrame(page);
     const rated = await waitForStatus(page, (x) => x.scriptDone, 3 * 60 * 1000);
     const rd = await dump(page);
@@ -419,7 +433,7 @@ function siteSize() {
   const walk = (dir) => fs.readdirSync(dir, { withFileTypes: true }).forEach((e) => {
     const p = path.join(dir, e.name);
     if (e.isDirectory()) walk(p);
-    else files.push(p);
+    else if (!/\.(br|gz)$/.test(e.name)) files.push(p);  // the build's compressed copies
   });
   walk(site);
   let raw = 0, gzip = 0, brotli = 0;
@@ -469,7 +483,7 @@ async function checkSite(browser, figures) {
     await privatePage.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
-    await privatePage.goto(`${origin}/?scene=2&script=repair`, { waitUntil: 'load' });
+    await privatePage.goto(`${origin}/?scene=${REPAIR}&script=repair`, { waitUntil: 'load' });
     const drawn = await firstFrame(privatePage);
     const rated = drawn && (await waitForStatus(privatePage, (x) => x.scriptDone, 3 * 60 * 1000));
     const d = drawn ? await dump(privatePage) : { prefs: {} };
@@ -501,6 +515,199 @@ async function checkSite(browser, figures) {
   }
 }
 
+// --- dense screens, the browser's own warnings, compression -----------------------------------
+
+// A script's run draws at one density, the screen's own capped by the configuration's
+// maxPixelDensity (2): its pictures are that many pixels a CSS pixel. Sets f.pixels to match.
+async function drawnDensity(page, device, f) {
+  const density = (await status(page)).density;
+  const dsf = device.viewport.deviceScaleFactor;
+  check(device.name, 'a script draws at the screen density capped at 2', density === Math.min(dsf, 2), `${density} at ${dsf}`);
+  f.pixels = `${Math.round(device.viewport.width * density)}x${Math.round(device.viewport.height * density)}`;
+  return density;
+}
+
+// The browser's own interventions in the console ("Ignored attempt to cancel a touchstart event
+// with cancelable=false", a cancel inside a passive listener) count as problems.
+async function watchInterventions(page, problems) {
+  const cdp = await page.createCDPSession();
+  cdp.on('Log.entryAdded', ({ entry }) => {
+    if (entry.source === 'intervention' || /attempt to cancel|preventDefault inside passive/i.test(entry.text))
+      problems.push(`browser ${entry.source} ${entry.level}: ${entry.text}`);
+  });
+  await cdp.send('Log.enable');
+}
+
+// A phone of 412x915 held sideways at density 2.6 on a CPU slowed 4x: the pixel budget keeps the
+// canvas at or under the cap, and rubbing with a resting thumb down and quick taps, while frames
+// are slow, brings no warning from the browser (each touch is still the game's).
+async function checkDenseAndSlow(browser, figures) {
+  const server = await start(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const context = await browser.createBrowserContext();
+  const problems = [];
+  const device = { name: 'dense', viewport: { width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true, isLandscape: true },
+    userAgent: DEVICES[0].userAgent };
+  try {
+    const page = await openPage(context, device, origin, problems);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.goto(`${origin}/?scene=1&prefs=memory`, { waitUntil: 'load' });
+    check('dense', 'first frame drawn at density 2.6, CPU 4x slower', await firstFrame(page, 120000));
+    await sleep(2000);
+    const mask = await point(page, 'leftMask');
+    if (mask) await page.touchscreen.tap(mask.x, mask.y);
+    await sleep(4000);
+    const dust = await point(page, 'dust');
+    const a = await status(page);
+    if (dust) {
+      await page.touchscreen.touchStart(dust.x, dust.y);
+      for (let i = 0; i < 150; i++) await page.touchscreen.touchMove(dust.x + 120 * Math.sin(i / 6), dust.y + 30 * Math.sin(i / 4));
+      await page.touchscreen.touchEnd();
+    }
+    for (let i = 0; i < 6; i++) await page.touchscreen.tap(device.viewport.width * (0.2 + i * 0.1), device.viewport.height * 0.9);
+    const b = await status(page);
+    figures.dense = { density: b.density };
+    check('dense', 'the pixel budget stays between 1 and the cap of 2', b.density >= 1 && b.density <= 2, `density ${b.density}`);
+    check('dense', 'the rubbing reached the game', !!dust && b.presents > a.presents);
+  } catch (e) {
+    check('dense', 'the test ran through', false, e.stack);
+  } finally {
+    check('dense', 'no console error or browser warning (touches it would not let the page cancel)', problems.length === 0, problems.slice(0, 10).join(' | '));
+    await context.close();
+    server.close();
+  }
+}
+
+// The build writes NAME.br and NAME.gz beside each file; the server sends the one the browser
+// accepts, with its Content-Encoding and Vary, and the plain file to a client that takes none.
+async function checkCompression() {
+  const http = require('http');
+  const server = await start(site, 0);
+  const port = server.address().port;
+  const get = (file, encoding) => new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port, path: '/' + file, headers: encoding ? { 'Accept-Encoding': encoding } : {} }, (res) => {
+      const parts = [];
+      res.on('data', (c) => parts.push(c));
+      res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+  const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+  try {
+    const bad = [];
+    for (const file of ['index.html', 'tidytruck.wasm', 'tidytruck.data', 'tidytruck.js', 'sw.js']) {
+      const plain = fs.readFileSync(path.join(site, file));
+      for (const [accept, want] of [['gzip, deflate, br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], [null, undefined]]) {
+        const r = await get(file, accept);
+        const enc = r.headers['content-encoding'];
+        if (enc !== want || !decode[enc](r.body).equals(plain) || !/accept-encoding/i.test(r.headers.vary || ''))
+          bad.push(`${file} for "${accept}": ${enc} (${r.headers['content-type']})`);
+      }
+    }
+    check('site', 'every file is served compressed as the browser accepts (.br, .gz written by the build)', bad.length === 0, bad.join('; '));
+  } finally {
+    server.close();
+  }
+}
+
+// --- the browser's back ------------------------------------------------------------------------
+
+// What the game shows, for telling two states apart: the scene, the parental gate, and every
+// active object's name.
+async function backState(page, origin) {
+  if (!page.url().startsWith(origin + '/?')) return { left: page.url() };
+  const d = await dump(page);
+  return { scene: d.scene, gate: d.gate.open, objects: d.objects.filter((o) => o.active).map((o) => o.name).sort().join(',') };
+}
+
+// In each scene, several backs in a row with no touch between: the browser's back (history,
+// as a script without a touch goes back) must do exactly what the game's back key (Escape)
+// does, every time, and never leave the page. Each page is opened after another page of the
+// site, so a back that leaks leaves the game for it.
+async function checkHistoryBack(browser) {
+  const server = await start(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const problems = [];
+  const BACKS = 4;
+  try {
+    for (const scene of [0, 1, 2]) {
+      // The game's back key on one page and the browser's on another, side by side (each in
+      // a window of its own, so that neither is a hidden tab).
+      const runs = {};
+      await Promise.all(['key', 'history'].map(async (how) => {
+        const own = await browser.createBrowserContext();
+        const page = await openPage(own, DEVICES[0], origin, problems);
+        await page.goto(`data:text/html,<title>before the game</title>`);
+        await page.goto(`${origin}/?scene=${scene}&prefs=memory&seed=7`, { waitUntil: 'load' });
+        await firstFrame(page);
+        await sleep(5000);  // the scene's entrance
+        await page.keyboard.press('Shift');  // the first touch, which touches nothing
+        await sleep(300);
+        // The history's entries by their ids: an entry added again (even at the same place)
+        // has a new id, and Chrome skips entries added without a touch when the user goes back.
+        const cdp = await page.createCDPSession();
+        const entries = async () => (await cdp.send('Page.getNavigationHistory')).entries.map((e) => e.id).join(',');
+        const before = await entries();
+        const states = [];
+        for (let i = 0; i < BACKS; i++) {
+          if (how === 'key') await page.keyboard.press('Escape');
+          else await page.evaluate(() => history.back());
+          await sleep(2000);
+          states.push(await backState(page, origin));
+        }
+        runs[how] = { states, before, after: await entries() };
+        await own.close();
+      }));
+      const same = runs.key.states.every((k, i) => JSON.stringify(k) === JSON.stringify(runs.history.states[i]));
+      const where = runs.history.states.map((st) => (st.left ? `left for ${st.left}` : `scene ${st.scene}${st.gate ? ' gate' : ''}`)).join(' > ');
+      check('back', `scene ${scene}: ${BACKS} browser backs in a row are the game's back key each time`, same && !runs.history.states.some((st) => st.left),
+        same ? where : `history: ${where}; key: ${runs.key.states.map((st) => `scene ${st.scene}${st.gate ? ' gate' : ''}`).join(' > ')}`);
+      check('back', `scene ${scene}: going back adds no history entry (the one of the first touch stays)`, runs.history.after === runs.history.before,
+        `entries ${runs.history.before} before, ${runs.history.after} after`);
+    }
+  } finally {
+    check('back', 'no console error, uncaught exception or outside request', problems.length === 0, problems.slice(0, 10).join(' | '));
+    server.close();
+  }
+}
+
+// --- Lighthouse ---------------------------------------------------------------------------------
+
+// One Lighthouse run (npm lighthouse, mobile, Debian's chromium) of the page, recorded in
+// figures.json. Its performance figures move with the machine's load, so they are recorded
+// and printed; accessibility and best practices do not, and are held to their goals.
+async function recordLighthouse(figures) {
+  const server = await start(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const report = path.join(outDir, 'lighthouse.json');
+  const cli = path.join(__dirname, 'node_modules', 'lighthouse', 'cli', 'index.js');
+  try {
+    await new Promise((resolve, reject) => {
+      require('child_process').execFile(process.execPath, [cli, url, '--output=json', `--output-path=${report}`, '--quiet',
+        '--only-categories=performance,accessibility,best-practices', '--chrome-flags=--headless=new --no-sandbox'],
+      { env: { ...process.env, CHROME_PATH: chromium }, timeout: 180000 }, (err) => (err ? reject(err) : resolve()));
+    });
+    const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+    const score = (c) => Math.round(r.categories[c].score * 100);
+    const ms = (a) => Math.round(r.audits[a].numericValue);
+    figures.lighthouse = {
+      version: r.lighthouseVersion, performance: score('performance'), accessibility: score('accessibility'),
+      bestPractices: score('best-practices'), totalBlockingTimeMs: ms('total-blocking-time'),
+      firstContentfulPaintMs: ms('first-contentful-paint'), largestContentfulPaintMs: ms('largest-contentful-paint'),
+      interactiveMs: ms('interactive'), bootupMs: ms('bootup-time'),
+    };
+    const l = figures.lighthouse;
+    console.log(`     lighthouse ${l.version}: performance ${l.performance}, accessibility ${l.accessibility}, best practices ${l.bestPractices}; ` +
+      `total blocking time ${l.totalBlockingTimeMs} ms, LCP ${l.largestContentfulPaintMs} ms, interactive ${l.interactiveMs} ms`);
+    check('lighthouse', 'accessibility at least 95 and best practices 100', l.accessibility >= 95 && l.bestPractices === 100,
+      `${l.accessibility}, ${l.bestPractices}`);
+  } catch (e) {
+    check('lighthouse', 'Lighthouse ran', false, e.message);
+  } finally {
+    server.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) {
     console.error(`browser-test: no site in ${site} (make web)`);
@@ -518,6 +725,10 @@ async function main() {
   try {
     console.log(`browser-test: ${await browser.version()}, site ${path.relative(process.cwd(), site) || '.'}`);
     await checkSite(browser, figures);
+    await checkCompression();
+    await checkHistoryBack(browser);
+    await checkDenseAndSlow(browser, figures);
+    await recordLighthouse(figures);
     for (const device of DEVICES) await runDevice(browser, device, figures.devices);
   } finally {
     await browser.close();

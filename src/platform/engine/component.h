@@ -136,6 +136,11 @@ private:
     bool m_wantsUpdate = false;
 };
 
+/// One address per type: the key under which the engine's look-ups remember what they found
+/// for T, compared as a pointer (no type_info comparison on the way).
+template <class T>
+inline const char kTypeKey = 0;
+
 /// True when T declares its own Update rather than inheriting Component's empty one.
 template <class T>
 constexpr bool overridesUpdate() {

@@ -88,6 +88,8 @@ void GameObject::attach(std::unique_ptr<Component> c, bool wantsUpdate, bool wak
     c->m_wantsUpdate = wantsUpdate;
     Component& ref = *c;
     m_components.push_back(std::move(c));
+    componentsChanged();
+    m_world->componentsChanged();
     if (wake && activeInHierarchy()) {
         ref.m_awake = true;
         m_world->guard(&ref, "Awake", [&ref] { ref.Awake(); });
@@ -108,8 +110,16 @@ void GameObject::throwMissingComponent(std::string_view type) const {
 void GameObject::removeComponent(Component& c) {
     if (c.m_removed) return;
     c.m_removed = true;
+    componentsChanged();
     m_world->stopRoutines(c);
     m_world->scheduleRemoval();
+}
+
+void GameObject::setKeepAlive(bool keep) {
+    if (m_keepAlive == keep) return;
+    m_keepAlive = keep;
+    // Kept objects come last in scene order: a root that changes moves in the world's indexes.
+    m_world->objectsChanged();
 }
 
 void GameObject::destroy() {
@@ -120,6 +130,7 @@ void GameObject::destroy() {
 
 void GameObject::markDestroyed() {
     m_destroyed = true;
+    componentsChanged();
     for (auto& c : m_components) {
         c->m_removed = true;
         m_world->stopRoutines(*c);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -72,13 +73,19 @@ public:
     /// Adds a component without waking it (the scene loader wakes a scene at once).
     Component& attachUnwoken(std::unique_ptr<Component> c, bool wantsUpdate);
 
-    /// The first live component of type T, or nullptr.
+    /// The first live component of type T, or nullptr. What it finds is remembered per type
+    /// until a component of this object is added or removed, so a look-up made every frame
+    /// casts once, not once per component each frame.
     template <class T>
     T* findComponent() const {
+        for (const auto& [key, found] : m_found)
+            if (key == &kTypeKey<T>) return static_cast<T*>(found);
+        T* found = nullptr;
         for (const auto& c : m_components)
             if (!c->removed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if ((found = dynamic_cast<T*>(c.get()))) break;
+        m_found.emplace_back(&kTypeKey<T>, found);
+        return found;
     }
     /// The first live component of type T; throws LookupError when there is none.
     template <class T>
@@ -93,7 +100,7 @@ public:
     // --- lifetime -------------------------------------------------------------------
     /// Kept objects survive scene loads.
     bool keepAlive() const { return m_keepAlive; }
-    void setKeepAlive(bool keep) { m_keepAlive = keep; }
+    void setKeepAlive(bool keep);
     /// Destroys the object and its children at the end of the frame.
     void destroy();
     bool destroyed() const { return m_destroyed; }
@@ -105,6 +112,8 @@ private:
     [[noreturn]] void throwMissingComponent(std::string_view type) const;
     void wakeComponents();
     void markDestroyed();
+    /// Its components changed: forget what findComponent found.
+    void componentsChanged() const { m_found.clear(); }
 
     World* m_world;
     std::string m_name;
@@ -114,6 +123,7 @@ private:
     GameObject* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    mutable std::vector<std::pair<const char*, void*>> m_found;  ///< type key -> T* (or null)
     Vector3 m_localPosition{};
     Vector3 m_localScale{1, 1, 1};
     Vector3 m_localEuler{};

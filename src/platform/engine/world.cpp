@@ -36,12 +36,14 @@ World::~World() {
     for (auto& r : m_roots) dropObject(*r);
     m_roots.clear();
     m_nameIndex.clear();
+    m_allComponents.clear();
+    m_updaters.clear();
 }
 
 // --- objects ------------------------------------------------------------------------------
 
 GameObject& World::createObject(std::string name) {
-    m_nameIndexDirty = true;
+    objectsChanged();
     m_roots.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     return *m_roots.back();
 }
@@ -79,6 +81,25 @@ void World::rebuildNameIndex() const {
         return false;
     });
     m_nameIndexDirty = false;
+}
+
+void World::rebuildComponentIndex() const {
+    m_allComponents.clear();
+    m_updaters.clear();
+    walkScene(m_roots, [&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            m_allComponents.push_back(c.get());
+            if (c->m_wantsUpdate) m_updaters.push_back(c.get());
+        }
+        return false;
+    });
+    ++m_componentGeneration;
+    m_componentIndexDirty = false;
+}
+
+bool World::isLiveAndActive(const Component& c) {
+    const GameObject& o = c.gameObject();
+    return !c.removed() && !o.destroyed() && o.activeInHierarchy();
 }
 
 GameObject* World::tryFindObject(std::string_view name) const {
@@ -162,13 +183,12 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
+    // Those due are taken first: a component added by an Update waits for the next frame.
+    if (m_componentIndexDirty) rebuildComponentIndex();
     std::vector<Component*>& due = m_updateScratch;
     due.clear();
-    forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components())
-            if (c->m_wantsUpdate && c->m_started && !c->removed()) due.push_back(c.get());
-    });
+    for (Component* c : m_updaters)
+        if (c->m_started && !c->removed() && c->gameObject().activeInHierarchy()) due.push_back(c);
     for (Component* c : due)
         if (!c->removed()) guard(c, "Update", [c] { c->Update(); });
 }
@@ -249,14 +269,7 @@ void World::setScreenSize(int width, int height) {
     m_screenH = std::max(height, 1);
 }
 
-Camera* World::tryMainCamera() const {
-    Camera* cam = nullptr;
-    walkScene(m_roots, [&](GameObject& o) {
-        if (!o.destroyed() && o.activeInHierarchy()) cam = o.findComponent<Camera>();
-        return cam != nullptr;
-    });
-    return cam;
-}
+Camera* World::tryMainCamera() const { return findActiveComponent<Camera>(); }
 
 Camera& World::mainCamera() const {
     Camera* cam = tryMainCamera();
@@ -266,11 +279,8 @@ Camera& World::mainCamera() const {
 
 ModalLayer* World::topModal() const {
     ModalLayer* top = nullptr;
-    walkScene(m_roots, [&](GameObject& o) {
-        for (const auto& c : o.components())
-            if (auto* m = dynamic_cast<ModalLayer*>(c.get()); m && m->up() && (!top || m->order >= top->order)) top = m;
-        return false;
-    });
+    for (const Typed<ModalLayer>& e : componentsOfType<ModalLayer>())
+        if (e.typed->up() && (!top || e.typed->order >= top->order)) top = e.typed;
     return top;
 }
 
@@ -286,17 +296,17 @@ GameObject* World::hitTest(const Vector2& world) const {
     GameObject* best = nullptr;
     int bestOrder = 0;
     const ModalLayer* modal = topModal();
-    walkScene(m_roots, [&](GameObject& o) {
-        if (o.destroyed() || !o.activeInHierarchy()) return false;
-        if (modal && !isUnder(o, modal->gameObject())) return false;
-        const auto* col = o.findComponent<BoxCollider2D>();
-        if (!col || !col->contains(world)) return false;
+    // The colliders in scene order; an object counts once, by its first live collider.
+    for (const Typed<BoxCollider2D>& e : componentsOfType<BoxCollider2D>()) {
+        GameObject& o = e.component->gameObject();
+        if (o.destroyed() || !o.activeInHierarchy() || o.findComponent<BoxCollider2D>() != e.typed) continue;
+        if (modal && !isUnder(o, modal->gameObject())) continue;
+        if (!e.typed->contains(world)) continue;
         int order = 0;
         if (const auto* r = o.findComponent<Renderer>()) order = r->sortingOrder;
         // Later in scene order wins a tie, so compare with >=.
         if (!best || order >= bestOrder) best = &o, bestOrder = order;
-        return false;
-    });
+    }
     return best;
 }
 
@@ -410,10 +420,13 @@ void World::cleanup() {
                 auto& comps = o->m_components;
                 for (auto& c : comps)
                     if (c->m_removed) dropComponent(*c);
-                std::erase_if(comps, [](const auto& c) { return c->m_removed; });
+                if (std::erase_if(comps, [](const auto& c) { return c->m_removed; }) > 0) {
+                    o->componentsChanged();
+                    componentsChanged();
+                }
                 sweep(o->m_children);
             }
-            if (std::erase_if(list, [](const auto& o) { return o->m_destroyed; }) > 0) m_nameIndexDirty = true;
+            if (std::erase_if(list, [](const auto& o) { return o->m_destroyed; }) > 0) objectsChanged();
         };
     sweep(m_roots);
 }
@@ -429,6 +442,7 @@ float World::randomRange(float min, float max) {
 
 FrameHook& World::addHook(std::unique_ptr<FrameHook> hook) {
     m_hooks.push_back(std::move(hook));
+    m_foundHooks.clear();
     return *m_hooks.back();
 }
 

@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/component.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/math.h"
 #include "platform/engine/texts.h"
@@ -141,8 +142,44 @@ public:
     /// The topmost object whose collider contains `world` (highest sorting order, then later in
     /// scene order); while a modal layer is up, only the objects under it count.
     GameObject* hitTest(const Vector2& world) const;
-    /// The modal layer on top of those that are up, or nullptr (see ModalLayer).
+    /// The modal layer on top of those that are up, or nullptr (see ModalLayer): the highest
+    /// `order`, then the later in scene order.
     ModalLayer* topModal() const;
+
+    // --- components by type -----------------------------------------------------------
+    /// A component found by type: the component and the same object seen as T (T may be an
+    /// interface the component also derives from, like a drop table).
+    template <class T>
+    struct Typed {
+        Component* component;
+        T* typed;
+    };
+    /// Every component that is a T, in scene order (objects depth-first, kept objects last,
+    /// components in the order added), whether its object is active or not; a removed
+    /// component is listed until the end of the frame takes it away, so check removed().
+    /// The list comes from an index the world keeps: it is rebuilt on the first look-up after
+    /// objects or components came or went, so a frame that changes nothing walks nothing and
+    /// casts nothing. It stays valid until the next such change; do not hold it across one.
+    template <class T>
+    const std::vector<Typed<T>>& componentsOfType() const {
+        if (m_componentIndexDirty) rebuildComponentIndex();
+        TypedList<T>& list = typedList<T>();
+        if (list.generation != m_componentGeneration) {
+            list.items.clear();
+            for (Component* c : m_allComponents)
+                if (T* t = dynamic_cast<T*>(c)) list.items.push_back({c, t});
+            list.generation = m_componentGeneration;
+        }
+        return list.items;
+    }
+    /// The first live T on an object that is active in the hierarchy and not destroyed, in
+    /// scene order; nullptr if none.
+    template <class T>
+    T* findActiveComponent() const {
+        for (const Typed<T>& e : componentsOfType<T>())
+            if (isLiveAndActive(*e.component)) return e.typed;
+        return nullptr;
+    }
 
     // --- scenes ---------------------------------------------------------------------
     /// Loads the scene `buildIndex` at the end of this frame.
@@ -179,11 +216,17 @@ public:
     // --- hooks and effects ----------------------------------------------------------
     /// Adds a frame hook, stepped in the order added; the world owns it.
     FrameHook& addHook(std::unique_ptr<FrameHook> hook);
+    /// The first hook that is a T, or nullptr; remembered per type until a hook is added
+    /// (the tween library finds its runner on every call).
     template <class T>
     T* findHook() const {
+        for (const auto& [key, hook] : m_foundHooks)
+            if (key == &kTypeKey<T>) return static_cast<T*>(hook);
+        T* found = nullptr;
         for (const auto& h : m_hooks)
-            if (auto* t = dynamic_cast<T*>(h.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(h.get()))) break;
+        m_foundHooks.emplace_back(&kTypeKey<T>, found);
+        return found;
     }
     void pushEffect(const EffectEvent& e) { m_effects.push_back(e); }
     /// Moves the effects since the last call into `out` (emptied first); the buffers swap,
@@ -197,8 +240,14 @@ public:
     void scheduleStart(Component& c) { m_toStart.push_back(&c); }
     void scheduleRemoval() { m_cleanupDue = true; }
     void objectDeactivated(GameObject& o);
-    /// Objects were added or taken away: the name index is rebuilt on the next lookup.
-    void objectsChanged() { m_nameIndexDirty = true; }
+    /// Objects were added, taken away or moved in scene order (kept or not): the name and
+    /// component indexes are rebuilt on the next look-up.
+    void objectsChanged() {
+        m_nameIndexDirty = true;
+        m_componentIndexDirty = true;
+    }
+    /// Components were added or taken away: the component index is rebuilt on the next look-up.
+    void componentsChanged() { m_componentIndexDirty = true; }
 
 private:
     friend struct SceneAccess;
@@ -210,7 +259,25 @@ private:
         std::int64_t period;
     };
 
+    struct TypedListBase {
+        virtual ~TypedListBase() = default;
+        std::uint64_t generation = 0;  ///< the component index this list was filtered from
+    };
+    template <class T>
+    struct TypedList final : TypedListBase {
+        std::vector<Typed<T>> items;
+    };
+    template <class T>
+    TypedList<T>& typedList() const {
+        for (const auto& [key, list] : m_typedLists)
+            if (key == &kTypeKey<T>) return static_cast<TypedList<T>&>(*list);
+        m_typedLists.emplace_back(&kTypeKey<T>, std::make_unique<TypedList<T>>());
+        return static_cast<TypedList<T>&>(*m_typedLists.back().second);
+    }
+    static bool isLiveAndActive(const Component& c);
+
     void rebuildNameIndex() const;
+    void rebuildComponentIndex() const;
     void logLookupError(const Component* c, std::string_view callback, const LookupError& e);
     void handlePointer();
     void runStarts();
@@ -227,12 +294,25 @@ private:
     const SceneLibrary* m_scenes;
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
+    mutable std::vector<std::pair<const char*, void*>> m_foundHooks;  ///< type key -> T*
     std::vector<Component*> m_toStart;
     std::vector<Component*> m_updateScratch;  ///< reused every frame
     // Name -> objects in scene order, rebuilt after objects come or go (lookups run many
-    // times a frame; the scene changes rarely).
-    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> m_nameIndex;
+    // times a frame; the scene changes rarely). Hashed, and looked up by string_view.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> m_nameIndex;
     mutable bool m_nameIndexDirty = true;
+    // Every component in scene order, those that update, and per type looked up the ones of
+    // that type, rebuilt after objects or components come or go (the scene changes rarely;
+    // the modal layer, the camera and the drop table are looked up every frame).
+    mutable std::vector<Component*> m_allComponents;
+    mutable std::vector<Component*> m_updaters;
+    mutable std::vector<std::pair<const char*, std::unique_ptr<TypedListBase>>> m_typedLists;
+    mutable std::uint64_t m_componentGeneration = 0;
+    mutable bool m_componentIndexDirty = true;
     std::vector<std::unique_ptr<ScheduledRoutine>> m_routines;
     std::vector<Invoke> m_invokes;
     std::vector<PointerEvent> m_pointerQueue;

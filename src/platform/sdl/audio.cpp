@@ -15,6 +15,7 @@
 
 namespace sdl {
 
+using synth::ClipScorer;
 using synth::kSynthRate;
 using synth::limitSample;
 using synth::scoreClip;
@@ -109,6 +110,14 @@ void SDLCALL AudioPlayer::mix(void* self, Uint8* stream, int bytes) {
     }
 }
 
+/// A long clip being scored a few blocks a frame (the browser build), and the promise its
+/// players wait on.
+struct AudioPlayer::Scoring {
+    explicit Scoring(const engine::SoundDesc& desc) : scorer(desc) {}
+    ClipScorer scorer;
+    std::promise<Sound> done;
+};
+
 std::shared_future<AudioPlayer::Sound> AudioPlayer::clip(const std::string& name) {
     if (auto it = m_clips.find(name); it != m_clips.end()) return it->second;
     std::shared_future<Sound> sound;  // stays invalid for a clip that cannot be used
@@ -120,21 +129,22 @@ std::shared_future<AudioPlayer::Sound> AudioPlayer::clip(const std::string& name
             for (const engine::SoundVoice& v : desc.voices)
                 if (v.kind != engine::SoundVoice::Kind::Rest) work += v.duration;
             const bool streamed = work > kInlineVoiceSeconds;
+            if (!streamed) {
+                std::promise<Sound> done;
+                done.set_value(Sound{synthesise(desc), nullptr});
+                sound = done.get_future().share();
+            } else {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-            // The browser build has no threads: a long clip is scored here, at its first use.
-            const bool onThread = false;
+                // The browser build has no threads: a long clip is scored a few blocks a frame
+                // (scoreSome, at each update), so that no frame holds the page for all of it.
+                m_scoring.push_back(std::make_unique<Scoring>(desc));
+                sound = m_scoring.back()->done.get_future().share();
 #else
-            const bool onThread = streamed;
-#endif
-            if (onThread) {
                 // Held for the process (the map), so the device's thread may read it.
                 sound = std::async(std::launch::async, [this, desc = std::move(desc)] {
                             return Sound{{}, scoreClip(desc, kSynthRate, &m_closing)};
                         }).share();
-            } else {
-                std::promise<Sound> done;
-                done.set_value(streamed ? Sound{{}, scoreClip(desc)} : Sound{synthesise(desc), nullptr});
-                sound = done.get_future().share();
+#endif
             }
         } catch (const engine::LoadError& e) {
             engine::log::warning(std::string("AUDIO: ") + e.what());
@@ -194,8 +204,21 @@ void AudioPlayer::start(const engine::AudioSource& source, const Sound& sound) {
     v = Voice{samples, streamed, 0, source.loop, volume, ++m_starts, &source};
 }
 
+void AudioPlayer::scoreSome() {
+    if (m_scoring.empty()) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const Uint64 budget = SDL_GetPerformanceFrequency() * kScoringMsAFrame / 1000;
+    while (!m_scoring.empty() && SDL_GetPerformanceCounter() - start < budget) {
+        Scoring& s = *m_scoring.front();
+        if (!s.scorer.step(1)) continue;
+        s.done.set_value(Sound{{}, s.scorer.result()});
+        m_scoring.erase(m_scoring.begin());
+    }
+}
+
 void AudioPlayer::update(const std::unordered_set<const engine::Component*>& live) {
     if (!m_device) return;
+    scoreSome();
     auto gone = [&](const engine::AudioSource* s) { return !live.contains(s) || !s->isPlaying(); };
     for (std::size_t i = 0; i < m_pending.size();) {
         Pending& p = m_pending[i];

@@ -127,6 +127,11 @@ private:
     std::uint64_t m_starts = 0;
     std::atomic<bool> m_closing{false};  ///< tells synthesis threads to give up
     std::map<std::string, std::shared_future<Sound>> m_clips;
+    struct Scoring;
+    /// Scores long clips for a build without threads, kScoringMsAFrame at each update.
+    void scoreSome();
+    static constexpr int kScoringMsAFrame = 6;
+    std::vector<std::unique_ptr<Scoring>> m_scoring;     ///< oldest first
     std::vector<std::unique_ptr<ClipStream>> m_streams;  ///< every stream a voice or m_music may use
     std::vector<Pending> m_pending;
     std::vector<Music> m_music;                         ///< looping sources, newest last

@@ -102,7 +102,13 @@ bool Window::open(const SdlOptions& o, const engine::Assets& assets) {
         engine::log::error(std::string("VIDEO: [window] cannot open: ") + SDL_GetError());
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // (A page has no title bar: the browser shows the page's own icon, and rasterising this
+    // one would only delay the first frame.)
     if (!m_offscreen) setIcon(assets);
+#else
+    (void)assets;
+#endif
     if (!m_offscreen)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);

@@ -44,6 +44,17 @@ bool boolAt(const json& obj, std::string_view file, const std::string& path, con
     return it->get<bool>();
 }
 
+double numberAt(const json& obj, std::string_view file, const std::string& path, const char* key, double absent,
+                double low, double high) {
+    const auto it = obj.find(key);
+    if (it == obj.end()) return absent;
+    if (!it->is_number()) fail(file, path + "." + key, "expected a number");
+    const double v = it->get<double>();
+    if (!(v >= low && v <= high))
+        fail(file, path + "." + key, it->dump() + " is outside " + json(low).dump() + " to " + json(high).dump());
+    return v;
+}
+
 LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key, bool allowHttp) {
     const std::string path = std::string("$.") + key;
     const auto it = doc.find(key);
@@ -74,7 +85,8 @@ bool isPackageId(const std::string& id) {
 namespace {
 
 GameConfig readGameConfig(const json& doc, std::string_view file) {
-    requireKeys(doc, file, "$", {"packageId", "privacy", "store", "allowHttp", "parentalGate", "ads"});
+    requireKeys(doc, file, "$",
+                {"packageId", "privacy", "store", "allowHttp", "parentalGate", "ads", "maxPixelDensity"});
     GameConfig c;
     c.packageId = stringAt(doc, file, "$", "packageId");
     if (!isPackageId(c.packageId))
@@ -82,6 +94,7 @@ GameConfig readGameConfig(const json& doc, std::string_view file) {
              engine::quoted(c.packageId) + " is not a package identifier such as \"com.example.game\"");
     c.allowHttp = boolAt(doc, file, "$", "allowHttp", false);
     c.parentalGate = boolAt(doc, file, "$", "parentalGate", true);
+    c.maxPixelDensity = numberAt(doc, file, "$", "maxPixelDensity", 2, 1, 8);
     c.privacy = linkTargetAt(doc, file, "privacy", c.allowHttp);
     c.store = linkTargetAt(doc, file, "store", c.allowHttp);
     if (const auto ads = doc.find("ads"); ads != doc.end()) {

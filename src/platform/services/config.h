@@ -17,7 +17,7 @@ struct LinkTarget {
 
 /// The game's settings that are not scene data: read from "config/game.json" in the asset
 /// root, or from the file given with --config. Every field must be present and valid, except
-/// `allowHttp`, `parentalGate` and `ads`, which have defaults.
+/// `allowHttp`, `parentalGate`, `ads` and `maxPixelDensity`, which have defaults.
 struct GameConfig {
     /// The app's package identifier, as the platform reports it ("com.example.game").
     std::string packageId;
@@ -33,6 +33,10 @@ struct GameConfig {
     /// The "ads" object of the file, as compact JSON text ("{}" when absent). The advertising
     /// code parses and checks it; this loader only requires it to be an object.
     std::string adsJson = "{}";
+    /// The most canvas pixels drawn per CSS pixel in the browser (default 2): a denser screen
+    /// draws at this density and is scaled up by the browser, since every pixel drawn costs
+    /// frame time; the page lowers it further while frames come late. 1 to 8.
+    double maxPixelDensity = 2;
 };
 
 /// The asset path of the shipped configuration.

@@ -287,15 +287,46 @@ std::vector<std::int16_t> synthesise(const engine::SoundDesc& desc, int rate, co
     return out;
 }
 
-std::shared_ptr<const ClipScore> scoreClip(const engine::SoundDesc& desc, int rate, const std::atomic<bool>* cancel) {
-    auto score = std::make_shared<ClipScore>(desc, rate);
+/// The measuring pass of a score, a few blocks at a time: a copy of the voices to render
+/// from, the next block's first sample and the loudest sample so far.
+struct ClipScorer::State {
+    std::shared_ptr<ClipScore> score;
+    std::vector<VoiceSource> voices;
+    std::vector<double> block;
+    std::size_t from = 0;
     double peak = 0;
-    const auto measure = [&peak](const double* block, std::size_t, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(block[i]));
-    };
-    if (!renderBlocks(score->voices, desc.gain, score->total, cancel, measure)) return nullptr;
-    score->scale = scaleFor(peak);
-    return score;
+};
+
+ClipScorer::ClipScorer(const engine::SoundDesc& desc, int rate) : m_state(std::make_unique<State>()) {
+    m_state->score = std::make_shared<ClipScore>(desc, rate);
+    m_state->voices = m_state->score->voices;
+    m_state->block.resize(std::min(kBlock, m_state->score->total));
+}
+
+ClipScorer::~ClipScorer() = default;
+
+bool ClipScorer::step(std::size_t blocks) {
+    State& st = *m_state;
+    const std::size_t total = st.score->total;
+    for (; blocks > 0 && st.from < total; --blocks, st.from += kBlock) {
+        const std::size_t to = std::min(total, st.from + kBlock);
+        mixBlock(st.voices, st.score->desc.gain, st.from, to, st.block.data());
+        for (std::size_t i = 0; i < to - st.from; ++i) st.peak = std::max(st.peak, std::abs(st.block[i]));
+    }
+    if (st.from < total) return false;
+    st.score->scale = scaleFor(st.peak);
+    return true;
+}
+
+std::shared_ptr<const ClipScore> ClipScorer::result() const {
+    return m_state->from >= m_state->score->total ? m_state->score : nullptr;
+}
+
+std::shared_ptr<const ClipScore> scoreClip(const engine::SoundDesc& desc, int rate, const std::atomic<bool>* cancel) {
+    ClipScorer scorer(desc, rate);
+    while (!scorer.step(1))
+        if (cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
+    return scorer.result();
 }
 
 /// What a stream changes as it plays: its own copy of the voices, and one block of doubles.

@@ -40,6 +40,26 @@ class ClipScore;
 std::shared_ptr<const ClipScore> scoreClip(const engine::SoundDesc& desc, int rate = kSynthRate,
                                            const std::atomic<bool>* cancel = nullptr);
 
+/// scoreClip cut in steps, for a program without threads that must not hold its frame for
+/// the whole clip: each step() renders a few more blocks of the measuring pass. Once it has
+/// returned true, result() is the score scoreClip makes of the same description.
+class ClipScorer {
+public:
+    explicit ClipScorer(const engine::SoundDesc& desc, int rate = kSynthRate);
+    ~ClipScorer();
+    ClipScorer(const ClipScorer&) = delete;
+    ClipScorer& operator=(const ClipScorer&) = delete;
+
+    /// Renders at most `blocks` more blocks (4096 samples each); true when the score is done.
+    bool step(std::size_t blocks);
+    /// The score once done, else null.
+    std::shared_ptr<const ClipScore> result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 /// Plays a scored clip from its description, the next samples at each call: they are the
 /// samples synthesise() makes of it, bit for bit, however the calls split them, and a loop
 /// that restarts plays the same samples again. A stream keeps its place while no one renders

@@ -186,6 +186,12 @@ EaseFn findEase(std::string_view name) {
     return nullptr;
 }
 
+std::string_view easeName(EaseFn fn) {
+    for (const Named& c : kCurves)
+        if (c.fn == fn) return c.name;
+    return "";
+}
+
 float ease(std::string_view name, float t) {
     const EaseFn fn = findEase(name);
     return fn ? fn(t) : t;

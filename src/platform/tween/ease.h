@@ -12,6 +12,9 @@ EaseFn findEase(std::string_view name);
 
 float easeLinear(float t);
 
+/// The name of `fn` as findEase spells it ("easeOutBounce"), or "" for a curve of no name.
+std::string_view easeName(EaseFn fn);
+
 /// ASCII comparison that ignores case: argument keys and curve names are matched this way.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

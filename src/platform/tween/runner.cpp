@@ -102,6 +102,18 @@ std::size_t Runner::count(const engine::GameObject& target) {
     }));
 }
 
+std::vector<Runner::InFlight> Runner::inFlight(const engine::GameObject& target) {
+    flushForgotten();
+    std::vector<InFlight> out;
+    for (const Tween& t : m_tweens) {
+        if (t.target != &target || t.state == State::Dead) continue;
+        const float seconds = t.speed >= 0 && t.state == State::Waiting ? -1.0f : engine::framesToSeconds(t.duration);
+        out.push_back({t.op, t.ease, static_cast<float>(seconds),
+                       static_cast<float>(engine::framesToSeconds(t.delayLeft)), m_messages[t.message]});
+    }
+    return out;
+}
+
 void Runner::forget(const engine::GameObject& object) { m_forgotten.insert(&object); }
 
 void Runner::step() {

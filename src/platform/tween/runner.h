@@ -64,6 +64,18 @@ public:
     /// Tweens running or waiting, over all objects.
     std::size_t size();
 
+    /// What a tween running or waiting out its delay was asked to do, read back (tests hold the
+    /// authored moves to their easing and duration with it).
+    struct InFlight {
+        Op op;
+        EaseFn ease;
+        float seconds;    ///< one leg; negative when given by speed
+        float delayLeft;  ///< seconds until it starts
+        std::string_view onComplete;
+    };
+    /// The tweens of `target` in request order.
+    std::vector<InFlight> inFlight(const engine::GameObject& target);
+
     void step() override;
     /// Destroyed objects are dropped lazily, before the next add, step, stop or count: a scene
     /// teardown forgets thousands of objects in a row, and one pass then serves them all.

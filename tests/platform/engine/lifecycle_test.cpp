@@ -146,3 +146,65 @@ TEST(Routines, StopWhenTheObjectIsDeactivatedAndRepeatedCallsCanBeCancelled) {
     EXPECT_EQ(s.wakes.size(), 4u) << "the routine stopped with its object";
     EXPECT_EQ(w.world.routineCount(), 0u);
 }
+
+// The world's look-ups by type and by name come from indexes it rebuilds after a change: each
+// kind of change (added, activated, deactivated, removed, destroyed, kept) must show at once.
+TEST(Indexes, FollowEveryChangeOfTheSceneAndKeepSceneOrder) {
+    ProbeWorld w;
+    w.load("lifecycle.json");
+    engine::World& world = w.world;
+    EXPECT_EQ(world.topModal(), nullptr);
+    GameObject& first = world.findObject("first");
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), nullptr);
+    auto& low = first.addComponent<engine::ModalLayer>();
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), &low) << "an object forgets a miss when a component comes";
+    EXPECT_EQ(world.topModal(), &low) << "a layer added by code is found at once";
+    auto& sleeperLayer = world.findAnyObject("sleeper")->addComponent<engine::ModalLayer>();
+    EXPECT_EQ(world.topModal(), &low) << "a layer on an inactive object is not up";
+    world.findAnyObject("sleeper")->setActive(true);
+    EXPECT_EQ(world.topModal(), &sleeperLayer) << "same order: the later in scene order is on top";
+    low.order = 1;
+    EXPECT_EQ(world.topModal(), &low);
+    first.setActive(false);
+    EXPECT_EQ(world.topModal(), &sleeperLayer) << "deactivated";
+    first.setActive(true);
+    first.removeComponent(low);
+    EXPECT_EQ(world.topModal(), &sleeperLayer) << "removed, though held until the frame ends";
+    EXPECT_EQ(first.findComponent<engine::ModalLayer>(), nullptr);
+    w.steps(1);
+    EXPECT_EQ(first.components().size(), 1u);
+    EXPECT_EQ(world.topModal(), &sleeperLayer);
+
+    // Kept objects move to the end of scene order: first's new layer now wins the tie.
+    auto& kept = first.addComponent<engine::ModalLayer>();
+    EXPECT_EQ(world.topModal(), &sleeperLayer);
+    first.setKeepAlive(true);
+    EXPECT_EQ(world.topModal(), &kept);
+    first.destroy();
+    EXPECT_EQ(world.topModal(), &sleeperLayer) << "destroyed";
+
+    // By name: the first active object of the name in scene order, the kept ones last.
+    GameObject& twin = world.createObject("twin");
+    GameObject& later = world.createObject("twin");
+    GameObject& nested = world.roots().front()->createChild("twin");
+    EXPECT_EQ(&world.findObject("twin"), &nested) << "depth-first: the first root's child comes first";
+    nested.setActive(false);
+    EXPECT_EQ(&world.findObject("twin"), &twin);
+    twin.setKeepAlive(true);
+    EXPECT_EQ(&world.findObject("twin"), &later) << "kept now, so after the loaded scene";
+    later.setActive(false);
+    EXPECT_EQ(&world.findObject("twin"), &twin);
+    twin.destroy();
+    w.steps(1);
+    EXPECT_THROW(world.findObject("twin"), engine::LookupError);
+    EXPECT_EQ(world.findAnyObject("twin"), &nested);
+
+    // The camera: the first live one on an active object.
+    engine::Camera* cam = world.tryMainCamera();
+    ASSERT_NE(cam, nullptr);
+    auto& second = world.createObject("second camera").addComponent<engine::Camera>();
+    EXPECT_EQ(world.tryMainCamera(), cam);
+    cam->gameObject().setActive(false);
+    EXPECT_EQ(world.tryMainCamera(), &second);
+    EXPECT_EQ(world.findActiveComponent<Probe>()->gameObject().name(), "sleeper");
+}

@@ -82,6 +82,9 @@ TEST(GameConfig, BadValuesAreRefusedNamingTheFileAndThePlace) {
         {configWith("/privacy/scheme", "file"), "game.json: $.privacy.scheme: \"file\" is not allowed"},
         {configWith("/allowHttp", "yes"), "game.json: $.allowHttp: expected true or false"},
         {configWith("/parentalGate", 1), "game.json: $.parentalGate: expected true or false"},
+        {configWith("/maxPixelDensity", "2"), "game.json: $.maxPixelDensity: expected a number"},
+        {configWith("/maxPixelDensity", 0.5), "game.json: $.maxPixelDensity: 0.5 is outside 1.0 to 8.0"},
+        {configWith("/maxPixelDensity", 80), "game.json: $.maxPixelDensity: 80 is outside"},
     };
     for (const auto& c : cases) {
         const std::string got = errorOf(c.text);
@@ -93,6 +96,8 @@ TEST(GameConfig, HttpLinksOnlyWhenAskedForAndTheGateIsOnUnlessTurnedOff) {
     const auto plain = parseGameConfig(configWith("", nullptr), "game.json");
     EXPECT_FALSE(plain.allowHttp);
     EXPECT_TRUE(plain.parentalGate);
+    EXPECT_EQ(plain.maxPixelDensity, 2);
+    EXPECT_EQ(parseGameConfig(configWith("/maxPixelDensity", 1.5), "game.json").maxPixelDensity, 1.5);
     nlohmann::json doc = nlohmann::json::parse(configWith("/privacy/scheme", "http"));
     doc["allowHttp"] = true;
     doc["parentalGate"] = false;

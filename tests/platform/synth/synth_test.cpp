@@ -284,6 +284,26 @@ TEST(ClipStreamTest, EveryKindOfVoiceStreamsAsItIsSynthesised) {
     }
 }
 
+TEST(ClipStreamTest, AScoreMadeInStepsIsTheScoreMadeAtOnce) {
+    // The browser build scores music a few blocks a frame: the same score, and nothing before
+    // it is done.
+    const engine::SoundDesc desc =
+        engine::parseSound(readFile(TT_SOURCE_DIR "/assets/sounds/music_repair.sound"), "music_repair.sound");
+    synth::ClipScorer scorer(desc);
+    int steps = 1;
+    while (!scorer.step(20)) {
+        EXPECT_EQ(scorer.result(), nullptr);
+        ++steps;
+    }
+    EXPECT_GT(steps, 3);
+    EXPECT_TRUE(scorer.step(20));  // done stays done
+    const auto expected = synth::synthesise(desc);
+    synth::ClipStream stream(scorer.result());
+    std::vector<std::int16_t> heard(expected.size());
+    EXPECT_EQ(renderInPieces(stream, heard, 0, {1024, 4097}), expected.size());
+    EXPECT_EQ(firstDifference(heard, expected), -1);
+}
+
 TEST(ClipStreamTest, AStreamLeftAloneGoesOnWhereItStoppedWhileOthersOfTheSameScorePlay) {
     // The menu's music waits under a scene's piece, which may be the same description.
     const engine::SoundDesc desc =

@@ -1,0 +1,53 @@
+#!/usr/bin/env node
+// A benchmark, not a test: the game's first frame against the minimal SDL2 page of the same
+// toolchain (bench/web/, which make web lays out in out/web-minimal/), each served compressed
+// from its own local server, in Debian's chromium, headless, on a 915x412 phone at density
+// 2.6: the time from the navigation's start to the first presented frame (Module.ttFirstFrameMs),
+// fresh browser contexts, alternating, RUNS times each. Prints the medians and their ratio.
+// Usage: first-frame-bench.js [GAME_SITE] [MINIMAL_SITE] [RUNS]
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { start } = require('../../scripts/serve-web.js');
+
+const sites = { game: path.resolve(process.argv[2] || 'out/web'), minimal: path.resolve(process.argv[3] || 'out/web-minimal') };
+const runs = Number(process.argv[4] || 7);
+
+async function main() {
+  const servers = {}, times = { game: [], minimal: [] };
+  for (const [k, dir] of Object.entries(sites)) servers[k] = await start(dir, 0);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-bench-'));
+  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  try {
+    for (let r = 0; r < runs; r++)
+      for (const k of ['game', 'minimal']) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.emulate({
+          viewport: { width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true, isLandscape: true },
+          userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36',
+        });
+        await page.goto(`http://127.0.0.1:${servers[k].address().port}/${k === 'game' ? '?prefs=memory' : ''}`);
+        await page.waitForFunction(() => window.Module && Module.ttFirstFrameMs > 0, { timeout: 60000, polling: 50 });
+        times[k].push(await page.evaluate(() => Module.ttFirstFrameMs));
+        await context.close();
+      }
+  } finally {
+    await browser.close();
+    Object.values(servers).forEach((s) => s.close());
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+  const g = median(times.game), m = median(times.minimal);
+  console.log(`first frame, median of ${runs}: game ${Math.round(g)} ms, minimal page ${Math.round(m)} ms, ratio ${(g / m).toFixed(2)}x`);
+  console.log(`  game ${times.game.map(Math.round).join(' ')}; minimal ${times.minimal.map(Math.round).join(' ')}`);
+}
+
+main().catch((e) => {
+  console.error(e.stack);
+  process.exit(1);
+});
