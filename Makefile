@@ -8,7 +8,7 @@ PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
 .PHONY: play build-game install test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
-	web web-serve test-web
+	web web-serve test-web shots
 
 deps:
 	scripts/install-deps
@@ -47,6 +47,12 @@ install: build-game
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 test: test-debug test-asan
+
+# Contact sheets of every scene's key moments in every language at four screen shapes:
+# out/shots/sheet-<shape>.png, for looking at rather than reading.
+shots: build-game
+	scripts/install-deps --shots
+	scripts/make-shots $(GAME) out/shots $(JOBS)
 
 # The browser build: a static site in out/web/ (scripts/build-web-site), served on 127.0.0.1
 # by web-serve (WEB_PORT, 8080 by default), and played in headless chromium by test-web.

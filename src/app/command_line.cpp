@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -139,6 +141,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, RunOption
         ->excludes(script)
         ->excludes(frames)
         ->excludes(seconds);
+    option("--lang", o.lang, "the language shown: a code such as de or pt-BR, or system (headless runs show English)")
+        ->check([](const std::string& v) {
+            const bool plain = v.size() <= 35 && std::all_of(v.begin(), v.end(), [](unsigned char c) {
+                                   return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@';
+                               });
+            return plain ? std::string() : "expected a language code such as de or pt-BR, got " + engine::quoted(v);
+        });
     cli.add_flag("--timing", o.timing, "print how long the start took, up to the first frame presented");
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     try {

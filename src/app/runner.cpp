@@ -17,6 +17,7 @@
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
+#include "platform/engine/texts.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
@@ -66,6 +67,14 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+std::string runLanguage(const std::string& lang, bool headless, const std::vector<std::string>& languages) {
+    // Headless runs (tests, scripts, digests) show English unless asked: the machine's
+    // language never changes what they record.
+    if (lang.empty() && headless) return "en";
+    if (lang.empty() || lang == "system") return engine::Texts::choose(engine::Texts::systemPreferences(), languages);
+    return engine::Texts::match(lang, languages);
+}
+
 int run(const RunOptions& o, const char* argv0) {
     const auto started = std::chrono::steady_clock::now();
     // From here a stop signal ends the run cleanly, even one that comes while it starts.
@@ -97,6 +106,16 @@ int run(const RunOptions& o, const char* argv0) {
 
     std::unique_ptr<Session> session;
     try {
+        const engine::DirectoryAssets assets(so.assetRoot);
+        const std::vector<std::string> languages = engine::Texts::shipped(assets);
+        so.language = runLanguage(o.lang, o.headless, languages);
+        if (so.language.empty()) {
+            std::string list;
+            for (const std::string& l : languages) list += " " + l;
+            std::fprintf(stderr, "tidytruck: --lang: no texts in %s (shipped:%s)\n", engine::quoted(o.lang).c_str(),
+                         list.c_str());
+            return 2;
+        }
         session = std::make_unique<Session>(so);
         session->start(o.scene);
     } catch (const engine::LoadError& e) {

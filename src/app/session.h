@@ -31,14 +31,16 @@ struct SessionOptions {
     std::string configFile;  ///< "" = assets/config/game.json
     std::uint64_t seed = 0;
     int width = 1280, height = 720;
-    bool windowed = false;  ///< a player is watching: test ads wait for their close control
+    bool windowed = false;        ///< a player is watching: test ads wait for their close control
+    std::string language = "en";  ///< a shipped language code (lang/languages.json)
 };
 
 /// One run of the game: assets, component registry, the world and the platform services.
 /// The runner, the windowed game and the tests all play through a Session.
 class Session {
 public:
-    /// Throws engine::LoadError when the assets or configuration cannot be used.
+    /// Throws engine::LoadError when the assets, the language's texts or the configuration
+    /// cannot be used.
     explicit Session(const SessionOptions& options);
     ~Session();
     Session(const Session&) = delete;

@@ -17,7 +17,7 @@ namespace game {
 
 /// The parental gate: a small modal dialog that stands before everything that leaves the game
 /// (the outgoing links, quitting from the menu). It asks for three different numbers, written
-/// as words ("Tap nine, four, seven"), to be tapped in order on ten large number keys. A young
+/// as words in the run's language ("Tap nine, four, seven"), to be tapped in order on ten large number keys. A young
 /// child who cannot read passes it by tapping around about once in a thousand tries; a
 /// grown-up passes it at once. The first wrong digit, the close control and the back key close
 /// it without going on.

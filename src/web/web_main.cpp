@@ -10,6 +10,8 @@
 //   seed=N       the seed of the random numbers
 //   prefs=memory keep the settings for this visit only
 // A wrong value (as the desktop's flags are checked) is shown on the page and nothing starts.
+//   lang=CODE    the language shown (de, pt-BR ...); otherwise the browser's languages
+//                (navigator.languages), or English when a script plays
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -24,16 +26,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/front_end_factory.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
+#include "platform/engine/texts.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "web_loop.h"
@@ -59,6 +64,22 @@ EM_JS(char*, tt_query_parameter, (const char* name), {
 // The page shows why the game does not start (web/shell.js), in place of its title.
 EM_JS(void, tt_refuse_start, (const char* message), {
     if (Module.ttRefuseStart) Module.ttRefuseStart(UTF8ToString(message));
+});
+
+// The browser's preferred languages, most wanted first, one a line.
+EM_JS(char*, tt_browser_languages, (), {
+    const list = self.navigator.languages && self.navigator.languages.length ? self.navigator.languages
+                                                                             : [self.navigator.language || ""];
+    const value = list.join("\n");
+    const bytes = lengthBytesUTF8(value) + 1;
+    const text = _malloc(bytes);
+    stringToUTF8(value, text, bytes);
+    return text;
+});
+
+// The page says which language it shows (screen readers, the browser's translate offer).
+EM_JS(void, tt_set_page_language, (const char* code), {
+    self.document.documentElement.lang = UTF8ToString(code);
 });
 // clang-format on
 
@@ -192,6 +213,36 @@ int main() {
     // A person plays: test advertisements wait for their close control. A script taps
     // through them as the headless runner's scripts do.
     so.windowed = script.empty();
+
+    // Which language: the address's, else the browser's; a scripted run (the browser test)
+    // shows English unless asked, as the desktop's headless runs do.
+    {
+        const engine::DirectoryAssets assets(kAssets);
+        std::vector<std::string> languages{"en"};
+        try {
+            languages = engine::Texts::shipped(assets);
+        } catch (const engine::LoadError& e) {
+            std::fprintf(stderr, "tidytruck: %s\n", e.what());
+        }
+        std::vector<std::string> preferred;
+        if (const auto asked = queryParameter("lang")) {
+            // As the desktop's --lang: a code that matches no shipped language starts nothing.
+            if (engine::Texts::match(*asked, languages).empty())
+                return refuse("in the address, lang: no shipped language matches " + engine::quoted(*asked));
+            preferred.push_back(*asked);
+        } else if (script.empty()) {
+            char* list = tt_browser_languages();
+            const std::string text = list ? list : "";
+            std::free(list);
+            for (std::size_t start = 0; start <= text.size();) {
+                const std::size_t end = std::min(text.find('\n', start), text.size());
+                if (end > start) preferred.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        so.language = engine::Texts::choose(preferred, languages);
+        tt_set_page_language(so.language.c_str());
+    }
 
     try {
         g_loop = std::make_unique<web::WebLoop>(so, q.scene, std::move(script), kShots);

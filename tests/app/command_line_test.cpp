@@ -54,6 +54,7 @@ TEST(CommandLine, ABadValueIsRefusedWithTheFlagNamed) {
         {{"--monkey", "10", "--headless", "--seconds", "5"}, "--seconds excludes --monkey"},
         {{"--monkey", "10"}, "--monkey requires --headless"},
         {{"--record-every", "10"}, "--record-every requires --record"},
+        {{"--lang", "de;rm -rf"}, "--lang: expected a language code such as de or pt-BR, got \"de;rm -rf\""},
         {{"--script", kAssets}, "--script: \"" + kAssets + "\" is a directory, not a file"},
         {{"--script", "/nonexistent/s.txt"}, "--script: \"/nonexistent/s.txt\" does not exist"},
         {{"--script", "/dev/null"}, "--script: \"/dev/null\" is not a regular file"},
@@ -73,7 +74,7 @@ TEST(CommandLine, ABadValueIsRefusedWithTheFlagNamed) {
 TEST(CommandLine, AnEmptyValueIsRefusedForEveryFlag) {
     // An empty value used to mean the default: `--prefs ""` played over the real settings.
     for (const char* flag : {"--scene", "--seconds", "--frames", "--seed", "--script", "--dump", "--prefs", "--log",
-                             "--config", "--assets", "--record", "--record-every", "--size", "--monkey"}) {
+                             "--config", "--assets", "--record", "--record-every", "--size", "--monkey", "--lang"}) {
         const Parsed p = parse({"--headless", flag, ""});
         EXPECT_EQ(p.code, 2) << flag;
         EXPECT_EQ(p.err, "tidytruck: " + std::string(flag) + ": the value is empty\n");

@@ -78,6 +78,7 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         {"--headless --bogus", "bogus"},
         {"--headless --assets " + kFixture + " --script " + bad, "bad.txt:2: unknown command \"fly\""},
         {"--headless --assets " + kFixture + " --scene 5", "no scene with build index 5"},
+        {"--headless --lang xx", "--lang: no texts in \"xx\" (shipped: en de fr es pt it nl pl tr)"},
         {"--headless --assets " + kFixture + " --script /nonexistent/x.txt",
          "--script: \"/nonexistent/x.txt\" does not exist"},
     };
@@ -86,6 +87,33 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         EXPECT_NE(r.code, 0) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// What a run shows never depends on the machine's language unless a flag asks: a headless run
+// under a German locale shows English; --lang picks a language (a region falls back to it), and
+// --lang system follows the locale.
+TEST(Runner, TheLanguageComesFromTheFlagAndAHeadlessRunIgnoresTheMachinesLocale) {
+    const struct {
+        std::string env, flag, shown;
+    } cases[] = {
+        {"LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=", "", "Let's play!"},
+        {"LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang system", "Los geht's!"},
+        {"LANG=C LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang fr-CA", "On joue\u00a0!"},
+        {"LANG=en_GB.UTF-8 LC_ALL=pl_PL.UTF-8 LC_MESSAGES= LANGUAGE=", "--lang system", "Gramy!"},
+        {"LANG=C LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang system", "Let's play!"},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = tempPath("lang.json");
+        fs::remove(dump);
+        const std::string cmd = "env " + c.env + " " + std::string(TT_BINARY_DIR) +
+                                "/src/tidytruck --headless --prefs :memory: --frames 1 " + c.flag + " --dump " + dump;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::string shown;
+        const nlohmann::json d = nlohmann::json::parse(readFile(dump));
+        for (const auto& o : d["objects"])
+            if (o["name"] == "noticePlayLabel") shown = o.value("text", "");
+        EXPECT_EQ(shown, nlohmann::json::parse("\"" + c.shown + "\"").get<std::string>()) << cmd;
     }
 }
 

@@ -563,6 +563,25 @@ async function checkSite(browser, figures) {
     check('site', 'without IndexedDB: one warning, the game plays and keeps the rating for the visit',
       !!rated && d.prefs.isRated === 1 && warnings.length === 1 && problems.length === 0,
       `${warnings.length} warnings; ${problems.join(' | ')}`);
+
+    // The language: the browser's preferences, or the address's ?lang= over them.
+    const shown = async (query) => {
+      const p = await openPage(context, DEVICES[0], origin, problems);
+      await p.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'languages', { get: () => ['pl-PL', 'pl', 'en'], configurable: true });
+      });
+      await p.goto(`${origin}/${query}`, { waitUntil: 'load' });
+      if (!(await firstFrame(p))) return { text: null, lang: null };
+      const label = (await dump(p)).objects.find((o) => o.name === 'noticePlayLabel');
+      const result = { text: label ? label.text : null, lang: await p.evaluate(() => document.documentElement.lang) };
+      await p.close();
+      return result;
+    };
+    const polish = await shown('?prefs=memory');
+    const german = await shown('?prefs=memory&lang=de');
+    check('site', "the browser's language (pl), or ?lang=de over it",
+      polish.text === 'Gramy!' && polish.lang === 'pl' && german.text === "Los geht's!" && german.lang === 'de',
+      `${JSON.stringify(polish)} ${JSON.stringify(german)}`);
   } finally {
     await context.close();
     server.close();

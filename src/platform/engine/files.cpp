@@ -23,6 +23,7 @@ std::size_t maxFileBytes(FileKind kind) {
         case FileKind::Sprite: return 4 * kMiB;
         case FileKind::Font: return 32 * kMiB;
         case FileKind::Store: return 64 * kKiB;
+        case FileKind::Texts: return 256 * kKiB;
     }
     return 0;
 }
@@ -36,6 +37,7 @@ std::string_view fileKindName(FileKind kind) {
         case FileKind::Sprite: return "a sprite";
         case FileKind::Font: return "a font";
         case FileKind::Store: return "the settings file";
+        case FileKind::Texts: return "a table of texts";
     }
     return "a file";
 }

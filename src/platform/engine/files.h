@@ -17,6 +17,7 @@ enum class FileKind {
     Sprite,  ///< an SVG picture
     Font,    ///< a TrueType font
     Store,   ///< the persistent settings (JSON)
+    Texts,   ///< a language's table of texts, or the list of languages (JSON)
 };
 
 /// The largest file of `kind` that is read.

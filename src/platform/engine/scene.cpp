@@ -303,6 +303,12 @@ private:
             // A camera of size 0 made every drawing divide by zero (a crash inside SDL).
             if (f->check == FieldCheck::Positive && !(val.get<double>() > 0))
                 w.key(k).fail("must be greater than 0, got " + val.dump());
+            if (f->check == FieldCheck::Text && f->string) {
+                std::string& key = *f->string(*c);
+                const Texts& texts = m_world.texts();
+                if (!texts.has(key)) w.key(k).fail("no text " + engine::quoted(key, 80) + " in lang/en.json");
+                key = texts.get(key);
+            }
             if (f->check == FieldCheck::Asset && f->assets)
                 for (const std::string& a : f->assets(*c)) {
                     if (a.empty()) continue;

@@ -23,6 +23,12 @@ struct World::ScheduledRoutine {
 
 World::World(const Assets& assets, const SceneLibrary* scenes) : m_assets(assets), m_scenes(scenes) {}
 
+const Texts& World::texts() const {
+    if (!m_hasTexts) m_texts = Texts::load(m_assets, "en");
+    m_hasTexts = true;
+    return m_texts;
+}
+
 World::~World() {
     // Routines may hold references into components: end them before the objects go.
     m_routines.clear();

@@ -14,6 +14,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/math.h"
+#include "platform/engine/texts.h"
 
 namespace engine {
 
@@ -69,6 +70,9 @@ public:
     ~World();
 
     const Assets& assets() const { return m_assets; }
+    /// The words shown, in the run's language; English from the assets until `setTexts`.
+    const Texts& texts() const;
+    void setTexts(Texts texts) { m_texts = std::move(texts), m_hasTexts = true; }
 
     // --- objects --------------------------------------------------------------------
     /// Creates an empty root object at the end of the scene.
@@ -308,6 +312,8 @@ private:
     void clearScene();
 
     const Assets& m_assets;
+    mutable Texts m_texts;
+    mutable bool m_hasTexts = false;
     const SceneLibrary* m_scenes;
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
