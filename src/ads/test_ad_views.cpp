@@ -1,5 +1,6 @@
 #include "ads/test_ad_views.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/components.h"
@@ -14,6 +15,13 @@ namespace {
 // Above anything a scene draws.
 constexpr int kBannerOrder = 31000;
 constexpr int kCardOrder = 32000;
+/// The least side of a control a child presses, on any screen.
+constexpr float kMinTouchDp = 48;
+/// Half the widest part of the card (the panel, with room beside the close control) and of
+/// the banner strip, in their own units: a narrow view scales them down to fit its width.
+constexpr float kCardHalfWidth = 6.4f, kBannerHalfWidth = 4.2f;
+/// The close control's place on the card, at the panel's top right corner.
+constexpr engine::Vector2 kClosePosition{5.2f, 2.8f};
 
 /// The card's close control: a release on it closes the card.
 class AdCloseControl final : public engine::Component {
@@ -47,8 +55,10 @@ void TestAdViews::openCard(const std::string& label, std::function<void()> close
     toolkit::addTextChild(root, "TestAdCardNote", "no real advertisement is shown", 0.35f, {0, -0.9f, 0}, {10, 0.6f},
                           kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
     engine::GameObject& closeControl = toolkit::addSpriteChild(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1},
-                                                               {5.2f, 2.8f, 0}, kCardOrder + 3);
-    closeControl.addComponent<engine::BoxCollider2D>().size = {1.3f, 1.3f};
+                                                               {kClosePosition.x, kClosePosition.y, 0}, kCardOrder + 3);
+    auto& closeBox = closeControl.addComponent<engine::BoxCollider2D>();
+    closeBox.size = {1.3f, 1.3f};
+    closeBox.minDp = kMinTouchDp;
     closeControl.addComponent<AdCloseControl>().onClose = std::move(close);
     // In a window the player closes the card once its control appears.
     closeControl.setActive(false);
@@ -70,6 +80,11 @@ void TestAdViews::closeCard() {
 // A card kept across a scene load is laid out again for the camera of the scene it is now in.
 void TestAdViews::sceneLoaded() { layoutCard(); }
 
+void TestAdViews::screenResized() {
+    layoutCard();
+    layoutBanner();
+}
+
 void TestAdViews::layoutCard() {
     if (!m_card || m_card->destroyed()) return;
     engine::Vector3 centre{};
@@ -78,11 +93,14 @@ void TestAdViews::layoutCard() {
     float scale = 1;
     engine::Vector2 cover{20, 12};
     // Without a camera (a bare world) the card is drawn around the origin.
-    if (const engine::Camera* cam = m_world.tryMainCamera()) {
+    const engine::Camera* cam = m_world.tryMainCamera();
+    if (cam) {
         const engine::Vector3 p = cam->gameObject().position();
         centre = {p.x, p.y, 0};
         const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
-        scale = half.y / 5;
+        // As tall as the view, but never wider than the safe area (an upright view is much
+        // taller than the safe area is wide).
+        scale = std::min(half.y / 5, cam->orthographicSize * engine::kSafeAspect / kCardHalfWidth);
         cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
     }
     engine::GameObject& root = *m_card;
@@ -91,6 +109,14 @@ void TestAdViews::layoutCard() {
     engine::GameObject& shade = root.child(0);
     shade.component<engine::SpriteRenderer>().size = cover;
     shade.component<engine::BoxCollider2D>().size = cover;
+    // The close control at the panel's corner, drawn in from it as far as its touch box (grown
+    // to 48 dp on a small screen) needs to stay inside the safe area.
+    if (m_close && cam) {
+        const engine::Vector2 box = m_close->component<engine::BoxCollider2D>().effectiveSize();
+        const float os = cam->orthographicSize;
+        m_close->setLocalPosition({std::min(kClosePosition.x, (os * engine::kSafeAspect - box.x * scale / 2) / scale),
+                                   std::min(kClosePosition.y, (os - box.y * scale / 2) / scale), 0});
+    }
 }
 
 void TestAdViews::showBanner(bool visible) {
@@ -98,12 +124,7 @@ void TestAdViews::showBanner(bool visible) {
         if (m_banner) m_banner->setActive(false);
         return;
     }
-    const engine::Camera* cam = m_world.tryMainCamera();
-    if (!cam) return;  // nothing to place it against until a scene with a camera is up
-    const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
-    const engine::Vector3 c = cam->gameObject().position();
-    const float bannerScale = half.y / 5;
-    const engine::Vector3 at{c.x, c.y + half.y - 0.45f * bannerScale, 0};
+    if (!m_world.tryMainCamera()) return;  // nothing to place it against until a scene with a camera is up
     if (!m_banner) {
         engine::GameObject& root = m_world.createObject("TestAdBanner");
         root.setKeepAlive(true);
@@ -113,7 +134,16 @@ void TestAdViews::showBanner(bool visible) {
         m_banner = &root;
     }
     m_banner->setActive(true);
-    m_banner->setPosition(at);
+    layoutBanner();
+}
+
+void TestAdViews::layoutBanner() {
+    const engine::Camera* cam = m_world.tryMainCamera();
+    if (!m_banner || m_banner->destroyed() || !cam) return;
+    const engine::Vector2 half = cam->halfExtents(m_world.screenSize());
+    const engine::Vector3 c = cam->gameObject().position();
+    const float bannerScale = std::min(half.y / 5, half.x / kBannerHalfWidth);
+    m_banner->setPosition({c.x, c.y + half.y - 0.45f * bannerScale, 0});
     m_banner->setLocalScale({bannerScale, bannerScale, 1});
 }
 

@@ -16,7 +16,9 @@ namespace game {
 /// everything a scene draws: a full-screen card (a shade, a panel, three lines of text and a
 /// close control) that a modal layer and a full-screen collider keep every press from the
 /// game with, and a banner strip at the top of the view. Both are laid out for a camera five
-/// units high and scaled to the loaded scene's camera.
+/// units high and scaled to the loaded scene's camera, narrowed to fit a narrow view, and laid
+/// out again at every scene load and every resize or rotation. The close control is at least
+/// 48 dp wherever it is shown.
 class TestAdViews final : public services::AdTestViews {
 public:
     explicit TestAdViews(engine::World& world) : m_world(world) {}
@@ -26,11 +28,15 @@ public:
     void closeCard() override;
     void showBanner(bool visible) override;
     void sceneLoaded() override;
+    void screenResized() override;
     void forget(const engine::GameObject& object) override;
 
 private:
-    /// Fits the card to the loaded scene's camera (around the origin when there is none).
+    /// Fits the card to the loaded scene's camera and the screen's shape (around the origin
+    /// when there is no camera).
     void layoutCard();
+    /// Puts the banner along the top of the view, as wide as fits.
+    void layoutBanner();
 
     engine::World& m_world;
     engine::GameObject* m_card = nullptr;

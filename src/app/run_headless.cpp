@@ -14,7 +14,9 @@ bool RunContext::nextFrame() {
 
 void RunContext::afterFrame() {
     engine::World& world = session.world();
-    if (!frontEnd || options.recordEvery <= 0 || world.frame() % options.recordEvery != 0) return;
+    // Held upright, the frame count stands still: its picture was taken when it was reached.
+    if (!frontEnd || options.recordEvery <= 0 || session.heldUpright() || world.frame() % options.recordEvery != 0)
+        return;
     char name[64];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(world.frame()));
     session.screenshot(options.record + name);

@@ -53,6 +53,7 @@ struct LineReader {
 
 constexpr double kMaxSeconds = 24 * 3600;
 constexpr double kMaxCoord = 1e6;
+constexpr long long kMinSide = 64, kMaxSide = 8192;  // a view's side in pixels, as --size takes it
 
 }  // namespace
 
@@ -129,13 +130,17 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
             c.name = r.word("pass, fail or close");
             if (c.name != "pass" && c.name != "fail" && c.name != "close")
                 r.fail("\"gate\" takes pass, fail or close, got " + engine::quoted(c.name));
+        } else if (head == "resize") {
+            c.kind = K::Resize;
+            c.width = static_cast<int>(r.integer("a width", kMinSide, kMaxSide));
+            c.height = static_cast<int>(r.integer("a height", kMinSide, kMaxSide));
         } else if (head == "dump" || head == "screenshot") {
             c.kind = head == "dump" ? K::Dump : K::Screenshot;
             c.file = r.word("a file name");
         } else {
             r.fail(
                 "unknown command " + engine::quoted(head) +
-                " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, finger)");
+                " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, finger, resize)");
         }
         r.end();
         out.push_back(std::move(c));

@@ -9,7 +9,22 @@ namespace app {
 
 /// One line of an input script.
 struct Command {
-    enum class Kind { Wait, Frames, Press, Move, Release, Tap, Drag, DragTo, Call, Back, Gate, Dump, Screenshot };
+    enum class Kind {
+        Wait,
+        Frames,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        DragTo,
+        Call,
+        Back,
+        Gate,
+        Dump,
+        Screenshot,
+        Resize
+    };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;      ///< wait, drag, dragto
@@ -21,6 +36,8 @@ struct Command {
     std::optional<int> arg;  ///< call
     std::string file;        ///< dump, screenshot
     int finger = 0;          ///< press, move, release, tap, drag, dragto: "finger N" before them
+    int width = 0;           ///< resize: the view's new width
+    int height = 0;          ///< and height, pixels
 };
 
 /// The highest finger number a script may name ("finger 9 press X Y").

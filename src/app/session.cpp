@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -49,6 +50,23 @@ Session::~Session() = default;
 void Session::start(int sceneIndex) { m_world->loadSceneNow(sceneIndex); }
 
 void Session::step() {
+    if (m_world->upright()) {
+        if (!m_wasHeld) {
+            m_heldTicks = 0;
+            const engine::Vector2 v = m_world->screenSize();
+            engine::log::info("VIEW: [upright] " + std::to_string(static_cast<int>(v.x)) + "x" +
+                              std::to_string(static_cast<int>(v.y)) + ": the game is held at frame " +
+                              std::to_string(m_world->frame()) + " until the view is turned sideways");
+        }
+        m_wasHeld = true;
+        ++m_heldTicks;
+        return;
+    }
+    if (m_wasHeld) {
+        m_wasHeld = false;
+        engine::log::info("VIEW: [sideways] the game goes on at frame " + std::to_string(m_world->frame()) + " after " +
+                          std::to_string(m_heldTicks) + " frames held");
+    }
     m_world->step();
     m_world->takeEffects(m_frameEffects);
     for (engine::EffectEvent& e : m_frameEffects) e.frame = m_world->frame();
@@ -57,12 +75,22 @@ void Session::step() {
 
 void Session::present() {
     if (!m_frontEnd) return;
+    if (m_world->upright()) {
+        m_frontEnd->presentUpright(*m_world, m_heldTicks);
+        m_presentedFrame = -1;  // turned back, the game's frame is presented again before a picture
+        return;
+    }
     m_frontEnd->present(*m_world, m_effects);
     m_effects.clear();
     m_presentedFrame = m_world->frame();
 }
 
 void Session::flush() { m_wiring->flush(); }
+
+void Session::resize(int width, int height) {
+    m_world->setScreenSize(width, height);
+    if (m_frontEnd) m_frontEnd->resize(width, height);
+}
 
 void Session::openLinksInTheSystem() { m_wiring->openLinksInTheSystem(); }
 
@@ -77,6 +105,33 @@ engine::Vector2 Session::colliderCentre(const engine::GameObject& o) const {
     }
     const engine::Vector3 p = o.position();
     return {p.x, p.y};
+}
+
+std::optional<Session::ScreenRect> Session::touchBox(const engine::GameObject& o) const {
+    const auto* col = o.findComponent<engine::BoxCollider2D>();
+    const engine::Camera* cam = m_world->tryMainCamera();
+    if (!col || !cam) return std::nullopt;
+    const engine::Vector2 size = col->effectiveSize();
+    const engine::Affine t = o.worldTransform();
+    ScreenRect r{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const float sx : {-0.5f, 0.5f})
+        for (const float sy : {-0.5f, 0.5f}) {
+            const engine::Vector3 w = t.apply({col->offset.x + sx * size.x, col->offset.y + sy * size.y, 0});
+            const engine::Vector2 s = cam->worldToScreen(w, m_world->screenSize());
+            r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+        }
+    return r;
+}
+
+std::optional<Session::ScreenRect> Session::visibleSafeArea() const {
+    const engine::Camera* cam = m_world->tryMainCamera();
+    if (!cam) return std::nullopt;
+    const engine::Vector3 c = cam->gameObject().position();
+    const float hx = cam->orthographicSize * engine::kSafeAspect, hy = cam->orthographicSize;
+    const engine::Vector2 screen = m_world->screenSize();
+    const engine::Vector2 a = cam->worldToScreen({c.x - hx, c.y + hy, 0}, screen);
+    const engine::Vector2 b = cam->worldToScreen({c.x + hx, c.y - hy, 0}, screen);
+    return ScreenRect{std::max(a.x, 0.0f), std::max(a.y, 0.0f), std::min(b.x, screen.x), std::min(b.y, screen.y)};
 }
 
 // --- the state dump -------------------------------------------------------------------------
@@ -169,7 +224,7 @@ bool Session::writeDump(const std::string& path) {
 bool Session::screenshot(const std::string& path) {
     // Steps run since the last drawing (the browser draws once a display frame, which can
     // hold two steps) are drawn first, with their bursts: the picture is of this frame.
-    if (m_frontEnd && (m_presentedFrame != m_world->frame() || !m_effects.empty())) present();
+    if (m_frontEnd && (m_world->upright() || m_presentedFrame != m_world->frame() || !m_effects.empty())) present();
     const bool ok = m_frontEnd && m_frontEnd->screenshot(*m_world, path);
     ++(ok ? m_pictures : m_failedPictures);
     // The front end logged why as its last line.
@@ -317,6 +372,7 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                 m_length = 1 + 2 * static_cast<long long>(m_taps.size());
                 return true;
             }
+            case K::Resize: s.resize(c.width, c.height); return false;
             case K::Call: s.world().sendMessage(s.world().findObject(c.name), c.method, c.arg); return false;
             case K::Dump:
                 if (!s.writeDump(resolve(c.file)))

@@ -51,10 +51,20 @@ public:
 
     /// Loads the first scene; throws engine::LoadError.
     void start(int sceneIndex);
-    /// Runs one frame; its sounds and bursts wait for the next `present`.
+    /// Runs one frame; its sounds and bursts wait for the next `present`. While the view is
+    /// upright the game is held instead, as in the background: the world runs no frame (no
+    /// tweens, routines or repeated calls; input is dropped), and the step only moves on the
+    /// picture that asks to turn the phone. Turned back, the game goes on from the frame it
+    /// stood at.
     void step();
-    /// Draws the world through the front end (if any) with the effects since the last present.
+    /// Draws the world through the front end (if any) with the effects since the last present;
+    /// while upright, the turn-the-phone picture instead (the effects wait).
     void present();
+    /// Whether the game is held because the view is upright.
+    bool heldUpright() const { return m_world->upright(); }
+    /// Resizes the view (a script's `resize`): the world's screen, and the front end's window
+    /// or offscreen picture.
+    void resize(int width, int height);
     void setFrontEnd(engine::FrontEnd* fe) { m_frontEnd = fe; }
     engine::FrontEnd* frontEnd() const { return m_frontEnd; }
     /// Flushes the persistent store (going to the background, quitting).
@@ -66,6 +76,17 @@ public:
     engine::Vector2 worldToScreen(const engine::Vector2& world) const;
     /// The centre of `o`'s collider (or its position when it has none), in world units.
     engine::Vector2 colliderCentre(const engine::GameObject& o) const;
+    /// A rectangle of the screen in its pixels (density-independent), origin top left.
+    struct ScreenRect {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    /// Where a press reaches `o` on screen: its collider at its effective size (grown to its
+    /// `minDp`), bounded through the object's whole transform. Nothing without a collider or a
+    /// camera.
+    std::optional<ScreenRect> touchBox(const engine::GameObject& o) const;
+    /// The part of the camera's 16:9 safe area that the screen shows (all of it: the view only
+    /// ever shows more), in screen pixels. Nothing without a camera.
+    std::optional<ScreenRect> visibleSafeArea() const;
 
     /// The state dump as JSON text.
     std::string dump() const;
@@ -99,6 +120,8 @@ private:
     engine::FrontEnd* m_frontEnd = nullptr;
     std::vector<engine::EffectEvent> m_effects;       ///< waiting for the next present
     std::int64_t m_presentedFrame = -1;               ///< the world's frame when last presented
+    std::int64_t m_heldTicks = 0;                     ///< steps held in this upright spell
+    bool m_wasHeld = false;                           ///< the last step was held
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
     int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
     engine::WriteFailure m_firstFailure;  ///< the log line of the first picture or dump not written

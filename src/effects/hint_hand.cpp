@@ -68,6 +68,12 @@ void HintHand::Update() {
     show(*m_gesture, static_cast<double>(now - m_cycleStart) * engine::kFrameSeconds);
 }
 
+void HintHand::onScreenResized() {
+    if (m_gesture &&
+        (!onScreen({m_gesture->from.x, m_gesture->from.y, 0}) || !onScreen({m_gesture->to.x, m_gesture->to.y, 0})))
+        hide();
+}
+
 std::optional<HintHand::Gesture> HintHand::pick() const {
     engine::World& w = world();
     if (engine::GameObject* s = w.tryFindObject(sponge); s && draggable(*s) && onScreen(s->position()) && !moving(*s))

@@ -46,6 +46,9 @@ public:
 
     void Start() override;
     void Update() override;
+    /// A new screen size or shape: a gesture that no longer lies wholly on screen goes, and
+    /// the next one is chosen for the view as it is now.
+    void onScreenResized() override;
     std::string_view typeName() const override { return kTypeName; }
 
     /// What the hand shows: a drag from `from` to `to`, or a tap at `from` (= `to`).

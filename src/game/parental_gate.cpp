@@ -27,6 +27,8 @@ constexpr int kOrder = 30000;
 constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
 
 constexpr int kDigits = 3;
+/// The least side of a key on any screen.
+constexpr float kMinTouchDp = 48;
 constexpr int kSequences = 10 * 9 * 8;  // three different digits, in order
 
 /// Sequence `index` of the kSequences: three different digits, decoded like a permutation.
@@ -54,7 +56,9 @@ int pickSequence(engine::World& world) {
 
 void addButton(engine::GameObject& o, engine::GameObject& gate, const char* method, std::optional<int> arg,
                engine::Vector2 touch) {
-    o.addComponent<engine::BoxCollider2D>().size = touch;
+    auto& box = o.addComponent<engine::BoxCollider2D>();
+    box.size = touch;
+    box.minDp = kMinTouchDp;
     auto& b = o.addComponent<toolkit::Button>();
     b.target = {gate.name(), &gate};
     b.method = method;
@@ -100,7 +104,7 @@ void ParentalGate::openLink(engine::World& world, std::string url) {
     ask(world, [url = std::move(url)] { services::current().links->open(url); });
 }
 
-void ParentalGate::build() {
+void ParentalGate::layout() {
     engine::GameObject& root = gameObject();
     // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
     // and centred on it; the shade covers just over what the screen shows.
@@ -117,14 +121,22 @@ void ParentalGate::build() {
     }
     root.setPosition(centre);
     root.setLocalScale({scale, scale, 1});
+    if (engine::GameObject* shade = root.childCount() > 0 ? &root.child(0) : nullptr) {
+        shade->component<engine::SpriteRenderer>().size = cover;
+        shade->component<engine::BoxCollider2D>().size = cover;
+    }
+}
 
+void ParentalGate::build() {
+    engine::GameObject& root = gameObject();
     auto& modal = root.addComponent<engine::ModalLayer>();
     modal.order = kOrder;
     modal.onBack = [this] { GateClose(); };
 
-    engine::GameObject& shade = toolkit::addSpriteChild(root, "ParentalGateShade", "sprites/gate/shade.svg", cover, {},
-                                                        kOrder, {1, 1, 1, 0.55f});
-    shade.addComponent<engine::BoxCollider2D>().size = cover;
+    // The shade first (child 0): layout() spreads it over the view.
+    engine::GameObject& shade = toolkit::addSpriteChild(root, "ParentalGateShade", "sprites/gate/shade.svg", {20, 12},
+                                                        {}, kOrder, {1, 1, 1, 0.55f});
+    shade.addComponent<engine::BoxCollider2D>();
     toolkit::addSpriteChild(root, "ParentalGatePanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
     toolkit::addTextChild(root, "ParentalGateTitle", world().texts().get("gate.title"), 0.55f, {0, 3.2f, 0}, {8, 1.0f},
                           kOrder + 3, kInk);
@@ -152,6 +164,7 @@ void ParentalGate::build() {
     engine::GameObject& close = toolkit::addSpriteChild(root, "GateClose", "sprites/gate/close.svg", {0.95f, 0.95f},
                                                         {4.75f, 3.2f, 0}, kOrder + 3);
     addButton(close, root, "GateClose", std::nullopt, {1.4f, 1.4f});
+    layout();
 }
 
 void ParentalGate::showEntered() {

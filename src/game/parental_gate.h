@@ -27,7 +27,8 @@ namespace game {
 ///
 /// It is built by code in the loaded scene ("ParentalGate" and its children; the keys are
 /// "GateKey0" ... "GateKey9", the close control "GateClose"), laid out for that scene's camera
-/// over its 16:9 safe area, and goes away with the scene.
+/// over its 16:9 safe area (again at every resize or rotation), and goes away with the scene.
+/// Every key and the close control is at least 48 dp on any screen.
 class ParentalGate final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "ParentalGate";
@@ -49,6 +50,8 @@ public:
     void GateKey(int digit);
     /// The close control (and the back key): closes the gate; nothing goes on.
     void GateClose();
+    /// A new screen size or shape: the shade covers the view again.
+    void onScreenResized() override { layout(); }
 
     /// The question as shown, "Tap nine, four, seven".
     const std::string& question() const { return m_question; }
@@ -62,6 +65,8 @@ public:
 
 private:
     void build();
+    /// Centres the gate on the camera over its safe area and spreads the shade over the view.
+    void layout();
     void finish(bool passed);
     void showEntered();
 

@@ -173,12 +173,12 @@ bool WebLoop::back() {
 std::string WebLoop::status() const {
     const engine::World& world = m_session->world();
     const sdl::AudioState audio = m_frontEnd ? sdl::audioState(*m_frontEnd) : sdl::AudioState{};
-    char text[256];
+    char text[320];
     std::snprintf(text, sizeof text,
-                  "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"scriptDone\": %s, \"presents\": %llu, "
-                  "\"density\": %.2f, \"audio\": {\"open\": %s, \"paused\": %s, \"playing\": %d}}",
+                  "{\"scene\": %d, \"frame\": %lld, \"paused\": %s, \"upright\": %s, \"scriptDone\": %s, "
+                  "\"presents\": %llu, \"density\": %.2f, \"audio\": {\"open\": %s, \"paused\": %s, \"playing\": %d}}",
                   world.sceneIndex(), static_cast<long long>(world.frame()),
-                  m_frontEnd && m_frontEnd->paused() ? "true" : "false",
+                  m_frontEnd && m_frontEnd->paused() ? "true" : "false", world.upright() ? "true" : "false",
                   m_scripted && m_player.done() ? "true" : "false", static_cast<unsigned long long>(m_presents),
                   m_density->value(), audio.open ? "true" : "false", audio.paused ? "true" : "false", audio.playing);
     return text;
@@ -190,6 +190,21 @@ std::string WebLoop::point(const std::string& name) const {
     const engine::Vector2 p = m_session->worldToScreen(m_session->colliderCentre(*o));
     char text[96];
     std::snprintf(text, sizeof text, "{\"x\": %.2f, \"y\": %.2f}", p.x, p.y);
+    return text;
+}
+
+std::string WebLoop::box(const std::string& name) const {
+    engine::GameObject* o = m_session->world().tryFindObject(name);
+    if (!o || o->destroyed() || !o->activeInHierarchy()) return "null";
+    const auto b = m_session->touchBox(*o);
+    const auto safe = m_session->visibleSafeArea();
+    if (!b || !safe) return "null";
+    const engine::Vector2 view = m_session->world().screenSize();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"x0\": %.2f, \"y0\": %.2f, \"x1\": %.2f, \"y1\": %.2f, \"safe\": [%.2f, %.2f, %.2f, %.2f], "
+                  "\"view\": [%.0f, %.0f]}",
+                  b->x0, b->y0, b->x1, b->y1, safe->x0, safe->y0, safe->x1, safe->y1, view.x, view.y);
     return text;
 }
 

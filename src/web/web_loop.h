@@ -36,12 +36,17 @@ public:
     /// The game's back key; true when the game asked to quit (the menu's back).
     bool back();
     std::string dump() const { return m_session->dump(); }
-    /// {"scene", "frame", "paused", "scriptDone", "presents", "density", "audio": {"open",
-    /// "paused", "playing"}} as JSON.
+    /// {"scene", "frame", "paused", "upright", "scriptDone", "presents", "density", "audio":
+    /// {"open", "paused", "playing"}} as JSON; "upright" while the view is taller than wide and
+    /// the game held.
     std::string status() const;
     /// The screen point (CSS pixels) where a touch reaches the active object `name`, as
     /// {"x", "y"}; "null" when there is none.
     std::string point(const std::string& name) const;
+    /// Where the active object `name` takes a touch (its collider at its effective size) and
+    /// the visible safe area, in CSS pixels, as {"x0", "y0", "x1", "y1", "safe": [x0, y0, x1,
+    /// y1], "view": [width, height]}; "null" when there is no such object or collider.
+    std::string box(const std::string& name) const;
     /// Makes the settings lasting: the store's file and the page's copy in IndexedDB.
     void flush();
 

@@ -172,6 +172,14 @@ EMSCRIPTEN_KEEPALIVE const char* tt_web_point(const char* name) {
     return text.c_str();
 }
 
+/// Where the object named `name` takes a touch and the visible safe area, in CSS pixels, as
+/// JSON {"x0","y0","x1","y1","safe","view"}; "null" when there is no such active object.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_box(const char* name) {
+    static std::string text;
+    text = g_loop ? g_loop->box(name) : std::string("null");
+    return text.c_str();
+}
+
 /// The page is about to go away (reload, closed tab): make the settings lasting now.
 EMSCRIPTEN_KEEPALIVE void tt_web_flush() {
     if (g_loop) g_loop->flush();

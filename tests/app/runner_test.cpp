@@ -273,3 +273,59 @@ TEST(Runner, TheMonkeysHeapFigureIsTheAllocatorsOrSaysItIsNotKnown) {
                 (text.starts_with("heap in use ") && text.ends_with(" KiB") && text[12] >= '1' && text[12] <= '9'))
         << text;
 }
+
+TEST(Runner, AnUprightViewHoldsTheGameAndTurningBackGoesOnFromTheSameFrame) {
+    // The same play with and without two upright spells: one while the cleaning scene's boards
+    // slide in, one in the middle of a drag. Taps, drags and the back key made while upright
+    // reach nothing; the drag ends where the finger was as the phone turned.
+    const std::string upright = tempPath("upright.txt"), straight = tempPath("straight.txt");
+    std::ofstream(upright) << "frames 1\ntap leftMask\nframes 60\nscreenshot before.png\n"
+                              "resize 720 1280\ntap rightMask\nback\nwait 0.5\nscreenshot turn.png\n"
+                              "resize 1280 720\nscreenshot after.png\nframes 70\n"
+                              "drag dust -5.8 2.3 0.3\n"
+                              "resize 360 740\ndrag dust 3 3 0.5\ntap centerMask\nback\nwait 1\n"
+                              "resize 1280 720\nwait 1.5\ndump upright.json\n";
+    std::ofstream(straight) << "frames 1\ntap leftMask\nframes 60\nframes 70\n"
+                               "drag dust -5.8 2.3 0.3\nrelease\nframes 89\ndump straight.json\n";
+    const std::string assets = std::string(TT_SOURCE_DIR) + "/assets";
+    for (const std::string& script : {upright, straight}) {
+        const Result r = runGame("--headless --prefs :memory: --assets " + assets + " --scene 1 --script " + script +
+                                 " --record " + scratchFolder().string());
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    std::ifstream a(tempPath("upright.json")), b(tempPath("straight.json"));
+    auto held = nlohmann::json::parse(a), plain = nlohmann::json::parse(b);
+    EXPECT_EQ(held["frame"], 1 + 2 + 60 + 70 + 19 + 90);
+    for (const char* key : {"scene", "frame", "time", "objects", "analytics", "ads", "links", "prefs", "gate"})
+        EXPECT_EQ(held[key], plain[key]) << key;
+    // The log says when the game was held and where it went on; nothing else differs.
+    std::vector<std::string> views;
+    auto withoutViews = [&views](const nlohmann::json& log) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& e : log) {
+            const std::string text = e["text"];
+            if (text.rfind("VIEW: ", 0) == 0)
+                views.push_back(text);
+            else
+                out.push_back(e);
+        }
+        return out;
+    };
+    EXPECT_EQ(withoutViews(held["log"]), withoutViews(plain["log"]));
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0], "VIEW: [upright] 720x1280: the game is held at frame 63 until the view is turned sideways");
+    EXPECT_EQ(views[1], "VIEW: [sideways] the game goes on at frame 63 after 33 frames held");
+    // The picture taken while upright is of the upright view (the turn-the-phone picture).
+    const std::string png = readFile(tempPath("turn.png"));
+    ASSERT_GE(png.size(), 24u);
+    auto be32 = [&png](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 720u);
+    EXPECT_EQ(be32(20), 1280u);
+    // Turned back, the game's picture is the one it left, before a frame has run.
+    EXPECT_TRUE(readFile(tempPath("after.png")) == readFile(tempPath("before.png"))) << "after.png is not before.png";
+}

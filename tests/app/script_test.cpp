@@ -27,9 +27,10 @@ screenshot a.png
 finger 2 press 1 1
 finger 0 drag dust 1 2 0.5
 finger 9 release
+resize 720 1280
 )",
                                        "t.txt");
-    ASSERT_EQ(cmds.size(), 15u);
+    ASSERT_EQ(cmds.size(), 16u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[2].line, 5);
@@ -45,6 +46,9 @@ finger 9 release
     EXPECT_EQ(cmds[13].kind, Command::Kind::Drag);
     EXPECT_EQ(cmds[13].name, "dust");
     EXPECT_EQ(cmds[14].finger, 9);
+    EXPECT_EQ(cmds[15].kind, Command::Kind::Resize);
+    EXPECT_EQ(cmds[15].width, 720);
+    EXPECT_EQ(cmds[15].height, 1280);
 }
 
 TEST(Script, ABadLineNamesItsLineAndReason) {
@@ -69,6 +73,9 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {"finger 1 wait 2", "\"finger\" goes before press, move, release, tap, drag or dragto, not \"wait\""},
         {"finger 1 finger 2 release", "not \"finger\""},
         {"finger 1 press 1", "\"press\" needs Y"},
+        {"resize 720", "\"resize\" needs a height"},
+        {"resize 720 12", "a height out of range"},
+        {"resize 720x1280", "a width must be an integer"},
     };
     for (const auto& [line, message] : cases) {
         try {

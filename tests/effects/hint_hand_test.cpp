@@ -8,6 +8,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
+#include "platform/tween/tween.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -198,3 +199,30 @@ TEST(HintHandTest, InEveryStateWithSomethingLeftToDoItShowsTheNextGesture) {
 }
 
 }  // namespace
+
+TEST(HintHandTest, AResizeThatPutsTheGestureOffScreenTakesTheHandAway) {
+    // On a 21:9 screen the stage button is moved out past the 16:9 safe area, where only a
+    // wide screen shows it; the hand taps it there until the screen narrows to 16:9.
+    HeadlessGame g(game::scenes::kCleaning);
+    Hand h{g};
+    g.world().setScreenSize(2520, 1080);
+    // The button and the arrow over it, moved together out of the safe area.
+    g.stepFrames(1);
+    const float dx = 10.5f - g.object("leftMask").position().x;
+    for (const char* name : {"leftMask", "Arrow"}) {
+        engine::GameObject& o = g.object(name);
+        tween::stop(o);  // the arrow's bob would pull it back
+        const engine::Vector3 p = o.position();
+        o.setPosition({p.x + dx, p.y, p.z});
+    }
+    const auto places = h.watch(5.5);
+    ASSERT_FALSE(places.empty()) << "no hand on the wide screen";
+    EXPECT_TRUE(near(places.back(), h.centre("leftMask"), 0.3f));
+    ASSERT_TRUE(h.hint().showing());
+    g.world().setScreenSize(1280, 720);
+    EXPECT_FALSE(h.hint().showing());
+    EXPECT_EQ(h.alpha(), 0);
+    // Back on the wide screen it comes again.
+    g.world().setScreenSize(2520, 1080);
+    EXPECT_FALSE(h.watch(1).empty());
+}

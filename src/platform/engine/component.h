@@ -105,6 +105,9 @@ public:
     virtual void onPointerDrag() {}
     /// The pointer that pressed this object was released, wherever it is.
     virtual void onPointerUp() {}
+    /// The screen changed size or shape (World::setScreenSize), also while the game is held:
+    /// a component laid out against the view lays itself out again here.
+    virtual void onScreenResized() {}
 
     /// The component's type name as scene files spell it.
     virtual std::string_view typeName() const = 0;

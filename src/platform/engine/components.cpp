@@ -1,6 +1,7 @@
 #include "platform/engine/components.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
@@ -33,7 +34,19 @@ bool BoxCollider2D::contains(const Vector2& world) const {
         if (t.linear.m[0][j] == 0 && t.linear.m[1][j] == 0 && t.linear.m[2][j] == 0) return false;
     const Affine inv = t.inverse();
     const Vector3 p = inv.apply({world.x, world.y, gameObject().position().z});
-    return std::abs(p.x - offset.x) <= size.x * 0.5f && std::abs(p.y - offset.y) <= size.y * 0.5f;
+    const Vector2 s = effectiveSize();
+    return std::abs(p.x - offset.x) <= s.x * 0.5f && std::abs(p.y - offset.y) <= s.y * 0.5f;
+}
+
+Vector2 BoxCollider2D::effectiveSize() const {
+    if (minDp <= 0) return size;
+    const float perDp = world().unitsPerDp();
+    if (perDp <= 0) return size;
+    // The object's own scale along each axis of the box, turned or not.
+    const Matrix3& m = gameObject().worldTransform().linear;
+    const float sx = std::hypot(m.m[0][0], m.m[1][0]), sy = std::hypot(m.m[0][1], m.m[1][1]);
+    const float least = minDp * perDp;
+    return {sx > 0 ? std::max(size.x, least / sx) : size.x, sy > 0 ? std::max(size.y, least / sy) : size.y};
 }
 
 bool ModalLayer::up() const {

@@ -48,9 +48,16 @@ public:
     static constexpr std::string_view kTypeName = "BoxCollider2D";
     Vector2 size{1, 1};
     Vector2 offset{};
+    /// The least side the box has on screen, in density-independent pixels (48 for a control
+    /// a child presses), whatever the screen's size: the box grows about its centre on a small
+    /// screen and is `size` where that is larger. 0: just `size`.
+    float minDp = 0;
     std::string_view typeName() const override { return kTypeName; }
     /// Whether the world point lies inside the box (z ignored).
     bool contains(const Vector2& world) const;
+    /// The box's size in its object's units at the current screen size: `size`, grown to
+    /// `minDp` on screen.
+    Vector2 effectiveSize() const;
 };
 
 /// Emits a burst of particles when played. The engine only counts plays; the front end

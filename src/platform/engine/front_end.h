@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@ public:
     virtual int finishPictures() { return 0; }
     /// True while the app is in the background: the frame loop does not run.
     virtual bool paused() const { return false; }
+    /// While the view is upright (World::upright) and the game is held, shows instead of it
+    /// a picture that asks, without words, to turn the phone sideways, `tick` frames of
+    /// 1/60 s into its animation, and holds the music and sounds as the background does; the
+    /// next `present` of the game lets them go on.
+    virtual void presentUpright(World& world, std::int64_t tick) {
+        (void)world;
+        (void)tick;
+    }
+    /// Asks for a view of `width` x `height` (a script's `resize`): a window or an offscreen
+    /// picture of that size. The next `pumpEvents` reports the size the view got.
+    virtual void resize(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 
     /// Called when the app goes to the background (flush the store) and when it returns.
     std::function<void()> onBackground;

@@ -22,7 +22,10 @@ void registerEngineComponents(ComponentRegistry& r) {
         .field("color", &UiImage::color)
         .field("sortingOrder", &UiImage::sortingOrder)
         .field("enabled", &UiImage::enabled);
-    r.add<BoxCollider2D>().field("size", &BoxCollider2D::size).field("offset", &BoxCollider2D::offset);
+    r.add<BoxCollider2D>()
+        .field("size", &BoxCollider2D::size)
+        .field("offset", &BoxCollider2D::offset)
+        .field("minDp", &BoxCollider2D::minDp);
     r.add<ParticleSystem>()
         .field("sortingOrder", &ParticleSystem::sortingOrder)
         .field("count", &ParticleSystem::count)

@@ -265,8 +265,31 @@ void World::objectDeactivated(GameObject& o) {
 // --- pointer ------------------------------------------------------------------------------
 
 void World::setScreenSize(int width, int height) {
-    m_screenW = std::max(width, 1);
-    m_screenH = std::max(height, 1);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == m_screenW && height == m_screenH) return;
+    const bool wasUpright = upright();
+    m_screenW = width;
+    m_screenH = height;
+    if (upright() && !wasUpright) {
+        // A finger that is down may lift while upright, where nothing reaches the game: end
+        // every press now, where its pointer last was (handled when the game goes on).
+        queueReleaseOfAllPointers();
+    }
+    for (auto& h : m_hooks) h->screenResized();
+    std::vector<Component*> live;
+    forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (c->m_awake && !c->removed()) live.push_back(c.get());
+    });
+    for (Component* c : live)
+        if (!c->removed()) guard(c, "onScreenResized", [c] { c->onScreenResized(); });
+}
+
+float World::unitsPerDp() const {
+    const Camera* cam = tryMainCamera();
+    return cam ? 2 * cam->halfExtents(screenSize()).y / static_cast<float>(m_screenH) : 0;
 }
 
 Camera* World::tryMainCamera() const { return findActiveComponent<Camera>(); }
@@ -467,6 +490,8 @@ void World::clearScene() {
 }
 
 void World::pressBack() {
+    // Held upright, the game takes nothing, as in the background.
+    if (upright()) return;
     if (ModalLayer* modal = topModal()) {
         guard(modal, "back", [&] {
             if (modal->onBack)

@@ -55,6 +55,8 @@ public:
     virtual void forget(const GameObject& object) = 0;
     /// A scene has loaded (its camera may differ from the last one's).
     virtual void sceneLoaded() {}
+    /// The screen changed size or shape (a resize, a rotation): lay out again what follows it.
+    virtual void screenResized() {}
 };
 
 /// The scene graph and the frame loop.
@@ -125,8 +127,11 @@ public:
     // the object it took gets one drag per frame while that pointer is held and the release
     // when that pointer lifts. A pointer that took nothing changes nothing for the others.
 
-    /// Queues a pointer event; it is handled at the start of the next frame.
-    void queuePointer(const PointerEvent& e) { m_pointerQueue.push_back(e); }
+    /// Queues a pointer event; it is handled at the start of the next frame. While the view
+    /// is upright (the game is held) a pointer event reaches nothing and is dropped.
+    void queuePointer(const PointerEvent& e) {
+        if (!upright()) m_pointerQueue.push_back(e);
+    }
     /// Queues a release of every pointer that is held, or will be once the queued events are
     /// handled, at its last known position (the app goes away: the lifts may never come).
     void queueReleaseOfAllPointers();
@@ -156,8 +161,21 @@ public:
         bool hasWorld = false;  ///< false when the scene had no camera
     };
     const PressRecord& lastPress() const { return m_lastPress; }
+    /// The view's size in density-independent pixels (a window's, a page's CSS pixels). A
+    /// new size or shape tells every frame hook (`screenResized`) and every live component of
+    /// an active object (`onScreenResized`) at once, so that overlays follow it even while the
+    /// game is held. Turning upright releases a held pointer where it is, as going to the
+    /// background does: its finger-up will not reach the game.
     void setScreenSize(int width, int height);
     Vector2 screenSize() const { return {static_cast<float>(m_screenW), static_cast<float>(m_screenH)}; }
+    /// Whether the view is taller than it is wide (a phone held upright, a narrow window). The
+    /// game is made for a sideways view: upright, the runs hold it (no frame runs, see
+    /// app::Session::step), pointer events and the back key are dropped, and the front end
+    /// shows a picture asking to turn the phone.
+    bool upright() const { return m_screenH > m_screenW; }
+    /// World units per density-independent pixel in the main camera at the current screen
+    /// size; 0 when the scene has no camera.
+    float unitsPerDp() const;
     /// The main camera: the first camera active in scene order; throws LookupError if none.
     Camera& mainCamera() const;
     /// The main camera, or nullptr when the scene has no active camera.
@@ -222,7 +240,7 @@ public:
     void setBackBinding(std::optional<Binding> b) { m_back = std::move(b); }
     const std::optional<Binding>& backBinding() const { return m_back; }
     /// Presses the back key: runs the back action of the modal layer on top when one is up,
-    /// otherwise sends the loaded scene's back binding, if any.
+    /// otherwise sends the loaded scene's back binding, if any. Ignored while upright.
     void pressBack();
     /// Called when a scene has no back binding (the menu quits): the front end sets it.
     std::function<void()> onQuit;

@@ -13,6 +13,7 @@
 #include "platform/draw/bursts.h"
 #include "platform/draw/draw_list.h"
 #include "platform/draw/scene_drawer.h"
+#include "platform/draw/turn_picture.h"
 #include "platform/engine/components.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
@@ -43,6 +44,8 @@ public:
     bool screenshot(engine::World& world, const std::string& path) override;
     int finishPictures() override { return m_writer ? m_writer->finish() : 0; }
     bool paused() const override { return m_window.background(); }
+    void presentUpright(engine::World& world, std::int64_t tick) override;
+    void resize(int width, int height) override { m_window.resize(width, height); }
 
     const AudioPlayer* audio() const { return m_audio ? &m_audio->player() : nullptr; }
     VideoState video() const;
@@ -68,7 +71,8 @@ private:
     }
     void enteredForeground() override {
         pictureLost();
-        if (m_audio) m_audio->resume();
+        // Still upright, the sounds wait for the view to turn.
+        if (m_audio && !m_uprightShown) m_audio->resume();
         if (onForeground) onForeground();
     }
 
@@ -79,6 +83,8 @@ private:
     void draw(engine::World& world);
     /// Runs the list that waits, if any.
     void runPending();
+    /// Draws the turn-the-phone picture `tick` frames into its animation (draw/turn_picture.h).
+    void drawTurnPicture(std::int64_t tick);
     void logStats() const;
 
     Window m_window;
@@ -100,6 +106,8 @@ private:
     draw::Optimisations m_optimisations;
     bool m_savedFramesOnly = false;  ///< offscreen, lists run only when a picture is read
     bool m_pending = false;          ///< m_list is made and not run yet
+    bool m_uprightShown = false;     ///< the turn picture is up: the audio is held for it
+    std::int64_t m_uprightTick = 0;
 };
 
 SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_window(o, assets, *this) {
@@ -161,6 +169,12 @@ void SdlFrontEnd::collectLive(const engine::World& world) {
 void SdlFrontEnd::present(engine::World& world, const std::vector<engine::EffectEvent>& effects) {
     // Android: no drawing between going to the background and coming back.
     if (!ok() || m_window.background()) return;
+    if (m_uprightShown) {
+        // Turned sideways again: the game's picture comes back whole, and its sounds go on.
+        m_uprightShown = false;
+        pictureLost();
+        m_audio->resume();
+    }
     collectLive(world);
     m_bursts.advance(world.frame(), m_live);
     for (const engine::EffectEvent& e : effects)
@@ -190,6 +204,33 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
     if (m_drawnFrame != world.frame()) m_textures->endFrame();
     m_drawnFrame = world.frame();
     if (m_framesDrawn % 60 == 0) m_drawer.forgetUnseen(m_framesDrawn);
+}
+
+void SdlFrontEnd::presentUpright(engine::World&, std::int64_t tick) {
+    if (!ok() || m_window.background()) return;
+    if (!m_uprightShown) {
+        // Held as in the background: the music and the sounds stop where they are.
+        m_uprightShown = true;
+        m_audio->pause();
+    }
+    m_uprightTick = tick;
+    drawTurnPicture(tick);
+    if (!m_window.offscreen())
+        SDL_RenderPresent(m_window.renderer());
+    else
+        SDL_RenderFlush(m_window.renderer());
+    // The game's picture is gone from the screen: its next frame is drawn whole. Its textures
+    // stay (no game frame ends while it is held), so turning back costs no rasterising.
+    pictureLost();
+    m_drawnFrame = -1;
+}
+
+void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
+    SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
+    draw::buildTurnPicture(tick, *m_drawn, m_list);
+    // A game list still waiting to be run is of a picture no longer on its way to the screen.
+    m_pending = false;
+    m_executor->run(m_list);
 }
 
 void SdlFrontEnd::draw(engine::World& world) {
@@ -229,11 +270,15 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
     SDL_Renderer* renderer = m_window.renderer();
     if (!renderer) return false;
     // Offscreen, what present drew is still there; a window's back buffer is not kept.
-    if (!m_window.offscreen() || m_drawnFrame != world.frame()) {
-        if (m_window.background()) {
-            engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
-            return false;
-        }
+    const bool redraw = world.upright() ? !m_uprightShown || !m_window.offscreen()
+                                        : !m_window.offscreen() || m_drawnFrame != world.frame();
+    if (redraw && m_window.background()) {
+        engine::log::warning("VIDEO: [" + path + "] no screenshot while in the background");
+        return false;
+    }
+    if (redraw && world.upright()) {
+        drawTurnPicture(m_uprightTick);
+    } else if (redraw) {
         collectLive(world);
         draw(world);
     }

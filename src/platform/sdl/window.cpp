@@ -229,6 +229,13 @@ void Window::handle(engine::World& world, const SDL_Event& e, bool& quit) {
     }
 }
 
+void Window::resize(int width, int height) {
+    if (!m_window) return;
+    SDL_SetWindowSize(m_window, std::max(width, 1), std::max(height, 1));
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    m_host.pictureLost();
+}
+
 void Window::enterBackground(engine::World& world) {
     if (m_background) return;
     m_background = true;

@@ -57,6 +57,9 @@ public:
     /// Takes the pending events: input into the world, window and lifecycle events to the
     /// host. False once the window was asked to close.
     bool pumpEvents(engine::World& world);
+    /// Asks for a window (or offscreen picture) of `width` x `height`; what it got is the
+    /// world's screen size at the next pumpEvents.
+    void resize(int width, int height);
 
 private:
     enum class Lifecycle { Background, Foreground, LowMemory };

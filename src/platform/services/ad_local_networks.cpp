@@ -26,6 +26,10 @@ public:
     void sceneLoaded() override {
         if (auto p = m_token.lock()) (*p)->sceneLoaded();
     }
+    void screenResized() override {
+        if (auto p = m_token.lock())
+            if ((*p)->views) (*p)->views->screenResized();
+    }
 
 private:
     std::weak_ptr<Impl*> m_token;

@@ -26,6 +26,8 @@ public:
     virtual void showBanner(bool visible) = 0;
     /// A scene has been loaded: a card kept across the load is fitted to its camera.
     virtual void sceneLoaded() = 0;
+    /// The screen changed size or shape: the card and the banner are fitted to it again.
+    virtual void screenResized() {}
     /// `object` is about to be freed; drop anything that points at it.
     virtual void forget(const engine::GameObject& object) = 0;
 };

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/draw/scene_drawer.h"
+#include "platform/draw/turn_picture.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
@@ -194,3 +196,35 @@ TEST(SceneDrawerTest, TheSignatureFollowsWhatIsDrawnAndALargeTurnedSpriteIsCutTo
 }
 
 }  // namespace
+
+TEST(TurnPicture, ThePhoneTurnsFromUprightToSidewaysWhollyOnScreenFromOnePictureOfIt) {
+    for (const auto& [w, h] :
+         {std::pair{360, 740}, std::pair{1024, 1366}, std::pair{1080, 2520}, std::pair{500, 800}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        StandInTextures textures;
+        draw::DrawList list;
+        list.width = w, list.height = h;
+        std::set<std::uint64_t> phones;
+        double least = 360, most = -360;
+        for (std::int64_t tick = 0; tick < draw::kTurnCycleFrames; ++tick) {
+            draw::buildTurnPicture(tick, textures, list);
+            ASSERT_FALSE(list.commands.empty());
+            const DrawCommand& phone = list.commands.back();
+            ASSERT_EQ(textures.fileOf[phone.textureSerial], draw::kTurnPhoneSprite);
+            phones.insert(phone.textureSerial);
+            least = std::min(least, phone.angle), most = std::max(most, phone.angle);
+            // The turned phone's corners, all on screen.
+            const double cx = phone.dst.x + phone.dst.w / 2.0, cy = phone.dst.y + phone.dst.h / 2.0;
+            const double a = phone.angle * std::numbers::pi / 180;
+            for (const double sx : {-0.5, 0.5})
+                for (const double sy : {-0.5, 0.5}) {
+                    const double x = cx + sx * phone.dst.w * std::cos(a) - sy * phone.dst.h * std::sin(a);
+                    const double y = cy + sx * phone.dst.w * std::sin(a) + sy * phone.dst.h * std::cos(a);
+                    EXPECT_TRUE(x >= 0 && x <= w && y >= 0 && y <= h) << "tick " << tick << ": " << x << ", " << y;
+                }
+        }
+        EXPECT_EQ(most, 90);  // upright, as the child holds it
+        EXPECT_EQ(least, 0);  // sideways, as it should be held
+        EXPECT_EQ(phones.size(), 1u) << "rasterised at more than one size";
+    }
+}

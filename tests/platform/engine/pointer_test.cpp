@@ -88,3 +88,52 @@ TEST(Pointer, GoingAwayReleasesEveryFingerThatIsOrWillBeDown) {
     EXPECT_FALSE(w.world.pointerHeld());
     EXPECT_EQ(Probe::journal(), (std::vector<std::string>{"down:later", "up:high", "up:later"}));
 }
+
+TEST(Pointer, TurningUprightEndsTheHeldPressWhereItWasAndDropsPressesAndTheBackKeyUntilTurnedBack) {
+    ProbeWorld w;
+    w.load("pointer.json");
+    w.steps(1);
+    auto screen = [&](float x, float y) { return w.world.mainCamera().worldToScreen({x, y, 0}, w.world.screenSize()); };
+    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(1.5f, 0)});
+    w.steps(1);
+    Probe::journal().clear();
+    // Turned upright with the finger down: every component hears of the new shape at once.
+    w.world.setScreenSize(720, 1280);
+    EXPECT_TRUE(w.world.upright());
+    EXPECT_EQ(Probe::journal(),
+              (std::vector<std::string>{"resized:low", "resized:high", "resized:later", "resized:tiny"}));
+    Probe::journal().clear();
+    // Nothing made while upright reaches the game; back would quit the scene (it has no binding).
+    w.world.queuePointer({engine::PointerEvent::Kind::Release, screen(1.5f, 0)});
+    w.world.queuePointer({engine::PointerEvent::Kind::Press, screen(-0.5f, 0)});
+    w.world.pressBack();
+    EXPECT_FALSE(w.world.quitRequested());
+    w.world.setScreenSize(1280, 720);
+    w.world.setScreenSize(1280, 720);  // the same size again is no resize
+    w.steps(3);
+    // The press that was held ends in the first frame sideways, where its finger was.
+    EXPECT_EQ(Probe::journal(),
+              (std::vector<std::string>{"resized:low", "resized:high", "resized:later", "resized:tiny", "up:high"}));
+    EXPECT_FALSE(w.world.pointerHeld());
+    EXPECT_EQ(w.world.pointerScreen(), screen(1.5f, 0));
+}
+
+TEST(Pointer, AColliderWithALeastSizeOnScreenGrowsOnSmallScreensOnly) {
+    // "tiny" is 0.2 units wide with minDp 48; the camera shows 10 units of height.
+    ProbeWorld w;
+    w.load("pointer.json");
+    w.steps(1);
+    const auto& tiny = w.world.findObject("tiny").component<engine::BoxCollider2D>();
+    const struct {
+        int width, height;
+        float side;  // world units
+    } cases[] = {{1280, 720, 48 * 10 / 720.0f}, {640, 360, 48 * 10 / 360.0f}, {12800, 7200, 0.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        w.world.setScreenSize(c.width, c.height);
+        EXPECT_NEAR(tiny.effectiveSize().x, c.side, 1e-5f);
+        EXPECT_NEAR(tiny.effectiveSize().y, c.side, 1e-5f);
+        EXPECT_TRUE(tiny.contains({6 + c.side * 0.49f, 3}));
+        EXPECT_FALSE(tiny.contains({6 + c.side * 0.51f, 3}));
+    }
+}

@@ -32,6 +32,7 @@ public:
         seen().push_back(world().pointerScreen());
     }
     void onPointerUp() override { note("up"); }
+    void onScreenResized() override { note("resized"); }
 
     void Hello() { note("Hello"); }
     void Count(int n) { note("Count=" + std::to_string(n)); }

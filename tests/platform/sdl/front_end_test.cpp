@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/session.h"
 #include "platform/draw/view.h"
 #include "platform/engine/components.h"
 #include "platform/engine/front_end.h"
@@ -476,6 +477,85 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     EXPECT_EQ(foreground, 1);
     EXPECT_FALSE(rig.fe->paused());
     EXPECT_FALSE(sdl::audioState(*rig.fe).paused);
+}
+
+TEST(SdlFrontEndTest, UprightTheTurnPictureMovesInPlaceOfTheGameAndTheSoundsWaitUntilTurnedBack) {
+    // The shipped menu, whose music plays from its first frame, and the shipped turn picture.
+    HeadlessGame game(0);
+    auto fe = sdl::makeSdlFrontEnd({840, 360, false, true, HeadlessGame::shippedAssets()}, game.session().assets());
+    ASSERT_TRUE(fe);
+    app::Session& session = game.session();
+    session.setFrontEnd(fe.get());
+    std::vector<std::string> shots;
+    auto frame = [&] {
+        fe->pumpEvents(game.world());
+        session.step();
+        session.present();
+    };
+    auto shot = [&](const std::string& name) {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("tt_sdl_" + std::to_string(::getpid()) + "_" + name + ".png"))
+                .string();
+        EXPECT_TRUE(session.screenshot(path));
+        EXPECT_EQ(fe->finishPictures(), 0);
+        shots.push_back(path);
+        return path;
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_FALSE(sdl::audioState(*fe).paused);
+    const Picture before(shot("sideways_before"));
+    session.resize(360, 840);
+    frame();
+    EXPECT_TRUE(game.world().upright());
+    EXPECT_TRUE(sdl::audioState(*fe).paused);
+    const std::int64_t held = game.world().frame();
+    const Picture first(shot("upright_first"));
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first.width(), 360);
+    ASSERT_EQ(first.height(), 840);
+    // Sky above, grass below, and the phone with the truck in the middle.
+    EXPECT_TRUE(near(first.at(10, 10), {0x9f, 0xdc, 0xff}, 4));
+    EXPECT_TRUE(near(first.at(10, 830), {0x8f, 0xdc, 0x6a}, 4));
+    EXPECT_FALSE(near(first.at(180, 470), {0x9f, 0xdc, 0xff}, 30));
+    // A finger while upright reaches nothing; the phone turns while the game stands still.
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger = {SDL_FINGERDOWN, 0, 7, 3, 0.5f, 0.5f, 0, 0, 1, 0};
+    SDL_PushEvent(&e);
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_FALSE(game.world().pointerHeld());
+    EXPECT_EQ(game.world().frame(), held);
+    const Picture turning(shot("upright_turning"));
+    int moved = 0;
+    for (int y = 200; y < 800; y += 40)
+        for (int x = 20; x < 360; x += 40) moved += near(turning.at(x, y), first.at(x, y), 10) ? 0 : 1;
+    EXPECT_GT(moved, 10) << "the phone has not turned";
+    // Back from the background while still upright: the sounds still wait.
+    e = SDL_Event{};
+    e.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    frame();
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_TRUE(sdl::audioState(*fe).paused);
+    // Turned sideways: the game's own picture and its sounds come back, and it goes on.
+    e = SDL_Event{};
+    e.type = SDL_FINGERUP;
+    e.tfinger = {SDL_FINGERUP, 0, 7, 3, 0.5f, 0.5f, 0, 0, 0, 0};
+    SDL_PushEvent(&e);
+    session.resize(840, 360);
+    frame();
+    EXPECT_FALSE(sdl::audioState(*fe).paused);
+    EXPECT_EQ(game.world().frame(), held + 1);
+    const Picture back(shot("sideways_again"));
+    int same = 0;
+    for (int y = 20; y < 360; y += 40)
+        for (int x = 20; x < 840; x += 40) same += near(back.at(x, y), before.at(x, y), 10) ? 1 : 0;
+    EXPECT_GT(same, 9 * 21 * 8 / 10) << "the game's picture did not come back";
+    session.setFrontEnd(nullptr);
+    if (!testing::Test::HasFailure())
+        for (const std::string& p : shots) std::filesystem::remove(p);
 }
 
 TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
