@@ -7,8 +7,8 @@ PLAYTHROUGH := assets/scripts/playthrough.txt
 PLAY_OUT := out/play
 FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: play build-game test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
-	web web-serve test-web
+.PHONY: play build-game install test deps debug release asan test-debug test-asan bench format format-check fuzz soak \
+	web web-serve test-web shots
 
 deps:
 	scripts/install-deps
@@ -39,7 +39,20 @@ play: build-game
 		echo "make play: no display; $$(ls $(PLAY_OUT) | grep -c '\.png$$' || true) pictures of the headless run are in $(PLAY_OUT)/"; \
 	fi
 
+# The game, its assets, a desktop entry and its icon, the licence and the notices, under PREFIX
+# (bin/, share/tidytruck/, share/applications/, share/icons/, share/doc/tidytruck/). DESTDIR
+# puts the whole tree under another root, as a package build does.
+PREFIX ?= /usr/local
+install: build-game
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
 test: test-debug test-asan
+
+# Contact sheets of every scene's key moments in every language at four screen shapes:
+# out/shots/sheet-<shape>.png, for looking at rather than reading.
+shots: build-game
+	scripts/install-deps --shots
+	scripts/make-shots $(GAME) out/shots $(JOBS)
 
 # The browser build: a static site in out/web/ (scripts/build-web-site), served on 127.0.0.1
 # by web-serve (WEB_PORT, 8080 by default), and played in headless chromium by test-web.
@@ -51,12 +64,18 @@ web-serve: web
 	node scripts/serve-web.js out/web $(WEB_PORT)
 
 # The desktop game (the Debug one, which make test builds anyway) records the same script as the
-# reference for the browser's pictures.
+# reference for the browser's pictures. site-test.js then tries the site around the game: wrong
+# values in the address, storage that never answers, new versions behind a caching host.
 test-web: web
+	@echo "test-web: [1/4] the desktop game (Debug), the reference for the browser's pictures"
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS) --target tidytruck
+	@echo "test-web: [2/4] puppeteer-core from web/test/package-lock.json"
 	cd web/test && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	@echo "test-web: [3/4] the game in chromium as a phone and a tablet (a few minutes; each check is printed)"
 	node web/test/browser-test.js out/web out/web-test build/debug/src/tidytruck
+	@echo "test-web: [4/4] the site around the game: address values, storage, new versions"
+	node web/test/site-test.js out/web
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
@@ -74,10 +93,16 @@ bench: release
 	[ $$found -eq 1 ] || echo "make bench: no benchmark binaries yet"
 
 # The long reliability runs: the recorded playthrough digests in the Release build (make test
-# checks them in Debug and ASan), then under ASan a thousand kills of a store writer, ten times
-# the scene mutants, and 20 seeds x 1 simulated hour of random play (scripts/soak-monkey).
+# checks them in Debug and ASan), the partial redraw held against whole frames at the two larger
+# screen shapes, each drawing optimisation switched off alone over the whole playthrough, and
+# turned sprites as triangles held within their tolerance at 4:3 and 21:9 (make test runs
+# 1280x720, all of them off at once over its start, and 16:9), then under ASan a
+# thousand kills of a store writer, ten times the scene mutants, and 20 seeds x 1 simulated hour
+# of random play (scripts/soak-monkey).
 soak: asan release
 	build/release/tests/reliability_tests --gtest_filter='Replay.*:Determinism.*'
+	TT_SOAK=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/release/tests/sdl_tests \
+		--gtest_filter='Sizes/PartialRedrawTest.*:Off/OptimisationsTest.*:Shapes/TurnedTrianglesTest.*-*/1280x720:*/16x9'
 	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/tests/reliability_tests
 	rm -f out/soak/failed-seeds.txt
@@ -103,5 +128,7 @@ fuzz: deps
 format:
 	clang-format -i $(FORMAT_FILES)
 
+# Every C++ file, in parallel batches: about a second (.ci/run runs it first).
 format-check:
-	clang-format --dry-run --Werror $(FORMAT_FILES)
+	@printf '%s\n' $(FORMAT_FILES) | xargs -P $(JOBS) -n 32 clang-format --dry-run --Werror
+	@echo "format-check: $(words $(FORMAT_FILES)) files clean"

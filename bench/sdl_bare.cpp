@@ -3,7 +3,13 @@
 // renderer offscreen, and (with --record) writes every frame as a PNG, as the headless
 // runner does. Compare whole-process times; see BENCHMARKS.md.
 //
-//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--size 1280x720] [--record DIR] [--window 1] [--hz 60]
+//   sdl_bare --frames 600 --quads 40 --pixels 30000 [--turned 10 [--turn-with triangles|copy]]
+//            [--size 1280x720] [--record DIR] [--window 1] [--hz 60]
+//
+// --turned N turns N of each frame's quads, each at an angle of its own that changes every
+// frame, as the game's turned sprites and particles do: by default as two textured triangles
+// (SDL_RenderGeometry, the cheapest turn SDL offers: filled on screen, no temporary picture),
+// or with `--turn-with copy` through SDL_RenderCopyExF (a rotated temporary picture, filtered).
 //
 // --window 1 draws into a real, visible window (under Xvfb for the memory comparison) with
 // the software renderer, presenting every frame, instead of offscreen. --hz 60 paces the
@@ -26,7 +32,8 @@ int main(int argc, char** argv) {
     double pixels = 30000;
     std::string record;
     bool windowed = false;
-    int hz = 0;
+    int hz = 0, turned = 0;
+    bool turnWithCopy = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--frames")
@@ -37,6 +44,10 @@ int main(int argc, char** argv) {
             pixels = std::atof(v.c_str());
         else if (k == "--record")
             record = v;
+        else if (k == "--turned")
+            turned = std::atoi(v.c_str());
+        else if (k == "--turn-with" && (v == "triangles" || v == "copy"))
+            turnWithCopy = v == "copy";
         else if (k == "--hz")
             hz = std::atoi(v.c_str());
         else if (k == "--window")
@@ -94,7 +105,25 @@ int main(int argc, char** argv) {
             SDL_SetTextureColorMod(t, 255, 255, 255);
             SDL_SetTextureAlphaMod(t, 255);
             const SDL_FRect dst{x, y, static_cast<float>(side), static_cast<float>(side)};
-            SDL_RenderCopyF(renderer, t, nullptr, &dst);
+            if (q >= turned) {
+                SDL_RenderCopyF(renderer, t, nullptr, &dst);
+                continue;
+            }
+            const double angle = 7.0 * q + 3.0 * f;
+            if (turnWithCopy) {
+                SDL_RenderCopyExF(renderer, t, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+                continue;
+            }
+            const float a = static_cast<float>(angle * 3.14159265358979 / 180), c = std::cos(a), s = std::sin(a);
+            const float h = side / 2.0f, cx = x + h, cy = y + h;
+            const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+            SDL_Vertex v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = {{cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c},
+                        {255, 255, 255, 255},
+                        {(i == 1 || i == 2) ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(renderer, t, v, 4, indices, 6);
         }
         if (windowed) {
             SDL_PumpEvents();
@@ -115,8 +144,8 @@ int main(int argc, char** argv) {
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("sdl_bare: %d frames, %d quads of %d x %d px, %.2f ms a frame\n", frames, quads, side, side,
-                ms / std::max(frames, 1));
+    std::printf("sdl_bare: %d frames, %d quads (%d turned, %s) of %d x %d px, %.2f ms a frame\n", frames, quads,
+                std::min(turned, quads), turnWithCopy ? "copies" : "triangles", side, side, ms / std::max(frames, 1));
     SDL_FreeSurface(shot);
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer);

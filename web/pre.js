@@ -1,8 +1,12 @@
 // Runs inside the game's module before main: the settings folder (/data) is read back from
 // IndexedDB first, and the game hands it back through Module.ttPersist whenever a file in it
 // changed. A browser that cannot open IndexedDB (private windows of some browsers) leaves the
-// game playable with its settings kept for this visit, after one warning.
+// game playable with its settings kept for this visit, after one warning; so does one whose
+// IndexedDB does not answer.
 Module['preRun'] = Module['preRun'] || [];
+// How long the settings may take to come back from IndexedDB before the game starts without
+// them (it opens in well under a second where it works).
+Module.ttStoreWaitMs = Module.ttStoreWaitMs || 3000;
 Module['preRun'].push(function () {
   FS.mkdir('/data');
   if (new URLSearchParams(self.location.search).get('prefs') === 'memory') {
@@ -20,13 +24,24 @@ Module['preRun'].push(function () {
   }
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('tt-settings');
-  FS.syncfs(true, function (err) {
-    if (err) {
+  // Storage that never answers (an open that fires nothing, or only `onblocked` while another
+  // tab holds an old version) would keep the game from starting: after a short wait it plays
+  // with the settings kept for this visit. A late answer is ignored and nothing is written back.
+  var settled = false;
+  var settle = function (why) {
+    if (settled) return;
+    settled = true;
+    clearTimeout(timer);
+    if (why) {
       Module.ttStoreFailed = true;
-      console.warn('tidytruck: settings cannot be kept on this device, they last for this visit (' + err + ')');
+      console.warn('tidytruck: settings cannot be kept on this device, they last for this visit (' + why + ')');
     }
     removeRunDependency('tt-settings');
-  });
+  };
+  var timer = setTimeout(function () {
+    settle('the browser\'s storage did not answer in ' + Module.ttStoreWaitMs / 1000 + ' s');
+  }, Module.ttStoreWaitMs);
+  FS.syncfs(true, function (err) { settle(err ? String(err) : null); });
 });
 
 (function () {

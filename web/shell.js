@@ -117,10 +117,114 @@
     if (Module._tt_web_flush) Module._tt_web_flush();
   });
 
-  // The offline cache: the game's files, served from the device after the first visit.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+  refusalOnThePage(Module, loading);
+  keepSiteCurrent(Module);
+
+  // A value of the address the game refuses (?scene=-1): it says why in place of the loading
+  // picture, and nothing starts.
+  function refusalOnThePage(Module, loading) {
+    Module.ttRefuseStart = function (reason) {
+      Module.ttRefusal = reason;
+      loading.className = 'gone';
+      var box = document.createElement('div');
+      box.id = 'refused';
+      box.setAttribute('role', 'alert');
+      var title = document.createElement('div');
+      title.textContent = 'Tidy Truck cannot start';
+      var why = document.createElement('div');
+      why.className = 'reason';
+      why.textContent = reason.charAt(0).toUpperCase() + reason.slice(1) + '.';
+      box.appendChild(title);
+      box.appendChild(why);
+      document.body.appendChild(box);
+    };
+  }
+
+  // The offline copy (sw.js) and its updates. Every start asks the server for a new version;
+  // the service worker installs one only when every file of it has come, past the browser's
+  // HTTP cache, with the contents that version lists, and then waits. The page takes it at
+  // the next start, or when the game comes back to its menu (never while a script plays), by
+  // reloading under it: the page's files all come from one version, never from two.
+  function keepSiteCurrent(Module) {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    var sw = navigator.serviceWorker;
+    var scripted = new URLSearchParams(location.search).has('script');
+    var hadController = !!sw.controller;
+    var reloading = false;
+    Module.ttSiteUpdate = 'none';
+    // A new worker took over (this tab's or another's): what runs here is the old version.
+    sw.addEventListener('controllerchange', function () {
+      if (!hadController) { hadController = true; return; }  // the first install
+      if (reloading) return;
+      reloading = true;
+      location.reload();
+    });
+    // Asked again each second until the new worker has taken over: a message to a worker that
+    // is still waking up can go unanswered.
+    var asking = null;
+    var take = function (registration) {
+      if (asking) return;
+      var ask = function () {
+        if (reloading || !registration.waiting) { clearInterval(asking); return; }
+        registration.waiting.postMessage({ tidytruck: 'take-over' });
+      };
+      asking = setInterval(ask, 1000);
+      ask();
+    };
+    var atMenu = null;
+    var whenWaiting = function (registration) {
+      Module.ttSiteUpdate = 'ready';
+      if (!hadController) return;
+      if (Module.ttFirstFrameMs === undefined) { take(registration); return; }  // still starting
+      if (scripted || atMenu) return;
+      // The menu comes back: a good moment to restart under the new version.
+      var last = Module.ttScene;
+      atMenu = setInterval(function () {
+        var scene = Module.ttScene;
+        if (scene === 0 && last !== 0) { clearInterval(atMenu); take(registration); }
+        last = scene;
+      }, 500);
+    };
+    var watch = function (registration) {
+      if (registration.waiting) whenWaiting(registration);
+      registration.addEventListener('updatefound', function () {
+        var worker = registration.installing;
+        if (!worker) return;
+        Module.ttSiteUpdate = 'installing';
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed' && registration.waiting === worker) whenWaiting(registration);
+          if (worker.state === 'redundant' && Module.ttSiteUpdate === 'installing') Module.ttSiteUpdate = 'failed';
+        });
+      });
+    };
+    // A worker that took over while this page was between its address and its first script
+    // did not serve the page, which may then be of another version: ask, and if it was not the
+    // one, reload under it (once: a worker that has just started again knows no page yet).
+    if (hadController) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (e) {
+        var again = sessionStorage.getItem('tidytruck-reloaded');
+        if (e.data && e.data.servedThisPage === false && !reloading && !(again && Date.now() - again < 10000)) {
+          reloading = true;
+          sessionStorage.setItem('tidytruck-reloaded', Date.now());
+          location.reload();
+        }
+      };
+      sw.controller.postMessage({ tidytruck: 'served?' }, [channel.port2]);
+    }
+    // A version that came in the last visit is taken before the game gets going.
+    if (hadController) {
+      sw.getRegistration().then(function (registration) {
+        if (registration && registration.waiting) take(registration);
+      }, function () {});
+    }
+    // The rest waits for the page to load, so that the game's own files come first.
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (err) {
+      sw.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
+        watch(registration);
+        // A known worker is not asked again by register(): look for a new version each start.
+        if (hadController) return registration.update().catch(function () {});  // offline: no news
+      }).catch(function (err) {
         console.warn('tidytruck: no offline copy (' + err + ')');
       });
     });

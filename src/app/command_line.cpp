@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "platform/engine/decimal.h"
 #include "platform/engine/text.h"
+#include "platform/engine/version.h"
 
 namespace app {
 
@@ -31,13 +34,10 @@ template <typename T>
 CLI::Validator decimal(T min, T max) {
     return CLI::Validator(
         [min, max](std::string& v) {
-            if (v.empty()) return std::string(kEmpty);
-            const std::string expected = "expected a whole number from " + std::to_string(min) + " to " +
-                                         std::to_string(max) + ", got " + engine::quoted(v);
-            T n{};
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (v.front() == '-' || ec != std::errc{} || end != v.data() + v.size() || n < min || n > max)
-                return expected;
+            std::uint64_t n = 0;
+            std::string why =
+                wholeNumberProblem(v, static_cast<std::uint64_t>(min), static_cast<std::uint64_t>(max), n);
+            if (!why.empty()) return why;
             v = std::to_string(n);
             return std::string();
         },
@@ -91,11 +91,22 @@ std::string shown(const std::string& message) {
     return engine::printable(message.substr(0, kMax)) + "...";
 }
 
+// What `--help` ends with: the exit statuses a caller may see.
+const char* const kExitStatuses = R"(Exit status:
+  0        the run completed (or the window was closed)
+  1        the run could not start or finish: assets, configuration, log, dump or display
+  2        a bad flag or value, or a bad script line
+  3        --monkey: an invariant broke (the seed and frame are printed)
+  4        the run played to its end but could not write some of its output (stderr says which)
+  128+N    stopped by signal N: 143 SIGTERM, 130 SIGINT, 129 SIGHUP)";
+
 }  // namespace
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, RunOptions& o, std::ostream& out,
                                     std::ostream& err) {
     CLI::App cli{"Tidy Truck: clean and repair a toy truck"};
+    cli.set_version_flag("--version", "tidytruck " + std::string(engine::gameVersion()), "print the version and exit");
+    cli.footer(kExitStatuses);
     auto option = [&](const char* name, auto& value, const char* help) {
         return cli.add_option(name, value, help)->check(kNotEmpty);
     };
@@ -130,6 +141,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, RunOption
         ->excludes(script)
         ->excludes(frames)
         ->excludes(seconds);
+    option("--lang", o.lang, "the language shown: a code such as de or pt-BR, or system (headless runs show English)")
+        ->check([](const std::string& v) {
+            const bool plain = v.size() <= 35 && std::all_of(v.begin(), v.end(), [](unsigned char c) {
+                                   return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@';
+                               });
+            return plain ? std::string() : "expected a language code such as de or pt-BR, got " + engine::quoted(v);
+        });
     cli.add_flag("--timing", o.timing, "print how long the start took, up to the first frame presented");
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     try {

@@ -42,7 +42,7 @@ void Monkey::enterScene(Session& s, int scene) {
                 start.push_back(p.script[i]);
         // The script starts with the pointer up, as a scene loaded by a tap leaves it.
         engine::World& w = s.world();
-        if (w.pointerHeld()) w.queuePointer({engine::PointerEvent::Kind::Release, w.pointerScreen()});
+        w.queueReleaseOfAllPointers();
         m_gesture = 0;
         m_scripted = std::make_unique<ScriptPlayer>(std::move(start));
         m_scripted->endAtAMissingObject();
@@ -89,11 +89,18 @@ void Monkey::beforeFrame(Session& s) {
         const float t = m_length > 0 ? 1.0f - static_cast<float>(m_gesture) / static_cast<float>(m_length) : 1.0f;
         if (m_gesture == 0) {
             w.queuePointer({Kind::Release, at(m_to)});
+            if (w.pointerHeld(kSecondFinger))
+                w.queuePointer({Kind::Release, w.pointerScreen(kSecondFinger), kSecondFinger});
         } else {
             w.queuePointer({Kind::Move, at({m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t})});
-            // A second finger now and then: it must change nothing while the first is down.
-            if (std::uniform_int_distribution<int>(0, 99)(m_rng) == 0)
-                w.queuePointer({Kind::Press, at(randomPoint(s))});
+            // Now and then a second press of the same finger (it must change nothing), or another
+            // finger that lands and, one time in two, lifts a few frames later.
+            const int roll = std::uniform_int_distribution<int>(0, 199)(m_rng);
+            if (roll == 0) w.queuePointer({Kind::Press, at(randomPoint(s))});
+            if (roll == 1 && !w.pointerHeld(kSecondFinger))
+                w.queuePointer({Kind::Press, at(randomPoint(s)), kSecondFinger});
+            if (roll >= 2 && roll < 12 && w.pointerHeld(kSecondFinger))
+                w.queuePointer({Kind::Release, w.pointerScreen(kSecondFinger), kSecondFinger});
         }
         return;
     }
@@ -103,7 +110,7 @@ void Monkey::beforeFrame(Session& s) {
     } else if (roll < 5) {
         // To the background and back: the front end ends a drag as a release and flushes.
         ++m_trips;
-        if (w.pointerHeld()) w.queuePointer({Kind::Release, w.pointerScreen()});
+        w.queueReleaseOfAllPointers();
         s.flush();
     } else if (roll < 60) {
         m_from = roll < 30 ? randomButton(s) : randomPoint(s);

@@ -21,8 +21,8 @@ struct ScenePrefix {
 };
 
 /// A child let loose on the game: random taps (half of them aimed at buttons, so every scene
-/// is reached), drags, a second finger while the first is down, the back key and trips to
-/// the background. After every frame it checks the game's invariants.
+/// is reached), drags, a second finger while the first is down (and a second press of the
+/// first), the back key and trips to the background. After every frame it checks the game's invariants.
 ///
 /// Random input alone never fits the seven parts in their order, so it would never reach the
 /// end of the repair scene, its rating prompt or the save behind it. Given scene prefixes,
@@ -50,6 +50,7 @@ private:
     /// On entering a scene: perhaps starts playing its prefix.
     void enterScene(Session& session, int scene);
 
+    static constexpr std::int64_t kSecondFinger = 1;  ///< the pointer id of the other finger
     std::mt19937_64 m_rng;
     int m_gesture = 0;  ///< frames left of the current gesture
     engine::Vector2 m_from{}, m_to{};

@@ -1,6 +1,13 @@
 #include <malloc.h>
+
+#include <cstddef>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; g++ 12 ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,16 +75,27 @@ std::vector<ScenePrefix> scenePrefixes(const engine::Assets& assets, const engin
     return prefixes;
 }
 
-/// Bytes the allocator has handed out, in KiB.
-std::size_t heapInUseKiB() {
-#if defined(__GLIBC__)
-    return mallinfo2().uordblks / 1024;
+/// Bytes the allocator has handed out, in KiB, or nothing where that is not known. Under
+/// AddressSanitizer mallinfo2() reports 0 (its allocator replaces glibc's), so its own count
+/// is read instead; any other allocator that answers 0 gives no figure.
+std::optional<std::size_t> heapInUseKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes() / 1024;
+#elif defined(__GLIBC__)
+    const std::size_t bytes = mallinfo2().uordblks;
+    if (bytes == 0) return std::nullopt;
+    return bytes / 1024;
 #else
-    return static_cast<std::size_t>(mallinfo().uordblks) / 1024;
+    return std::nullopt;
 #endif
 }
 
 }  // namespace
+
+std::string heapInUseText() {
+    const std::optional<std::size_t> kib = heapInUseKiB();
+    return kib ? "heap in use " + std::to_string(*kib) + " KiB" : "heap in use not known here";
+}
 
 int runMonkey(RunContext& run) {
     // Random play instead of a script; any broken invariant ends the run with its seed.
@@ -112,9 +130,9 @@ int runMonkey(RunContext& run) {
         if (world.quitRequested()) world.loadScene(game::scenes::kMenu), world.clearQuit();
         // Memory once per simulated hour, so a soak shows whether it stays flat.
         if ((f + 1) % (3600LL * engine::kFramesPerSecond) == 0)
-            std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, heap in use %zu KiB\n",
+            std::printf("tidytruck: monkey seed %llu hour %lld: resident %ld KiB, %s\n",
                         static_cast<unsigned long long>(o.seed), (f + 1) / (3600LL * engine::kFramesPerSecond),
-                        residentKiB(), heapInUseKiB());
+                        residentKiB(), heapInUseText().c_str());
     }
     std::string reached;
     for (std::size_t scene = 0; scene < seen.size(); ++scene)

@@ -17,6 +17,7 @@
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
+#include "platform/engine/texts.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
@@ -36,6 +37,11 @@ std::string findAssetRoot(const std::string& given, const char* argv0) {
     if (!exe.empty()) {
         const fs::path beside = exe.parent_path() / "assets";
         if (fs::is_regular_file(beside / "scenes/build.json", ec)) return beside.string();
+#ifdef TT_INSTALLED_ASSETS
+        // Installed under a prefix (make install): bin/tidytruck and share/tidytruck/assets.
+        const fs::path installed = (exe.parent_path() / TT_INSTALLED_ASSETS).lexically_normal();
+        if (fs::is_regular_file(installed / "scenes/build.json", ec)) return installed.string();
+#endif
     }
     return TT_SOURCE_ASSETS;
 }
@@ -59,6 +65,14 @@ bool parseSize(const std::string& text, int& width, int& height) {
     width = w;
     height = h;
     return true;
+}
+
+std::string runLanguage(const std::string& lang, bool headless, const std::vector<std::string>& languages) {
+    // Headless runs (tests, scripts, digests) show English unless asked: the machine's
+    // language never changes what they record.
+    if (lang.empty() && headless) return "en";
+    if (lang.empty() || lang == "system") return engine::Texts::choose(engine::Texts::systemPreferences(), languages);
+    return engine::Texts::match(lang, languages);
 }
 
 int run(const RunOptions& o, const char* argv0) {
@@ -92,6 +106,16 @@ int run(const RunOptions& o, const char* argv0) {
 
     std::unique_ptr<Session> session;
     try {
+        const engine::DirectoryAssets assets(so.assetRoot);
+        const std::vector<std::string> languages = engine::Texts::shipped(assets);
+        so.language = runLanguage(o.lang, o.headless, languages);
+        if (so.language.empty()) {
+            std::string list;
+            for (const std::string& l : languages) list += " " + l;
+            std::fprintf(stderr, "tidytruck: --lang: no texts in %s (shipped:%s)\n", engine::quoted(o.lang).c_str(),
+                         list.c_str());
+            return 2;
+        }
         session = std::make_unique<Session>(so);
         session->start(o.scene);
     } catch (const engine::LoadError& e) {
@@ -117,6 +141,12 @@ int run(const RunOptions& o, const char* argv0) {
         std::error_code ec;
         fs::create_directories(o.record, ec);
         if (ec) return fail("cannot create the record directory " + o.record);
+        // Pictures a killed run had not renamed into place yet.
+        engine::removeStaleTemporaries(o.record);
+    }
+    if (!o.dump.empty()) {
+        const fs::path dump(o.dump);
+        engine::removeStaleTemporaries(dump.parent_path().string(), dump.filename().string() + ".tmp.");
     }
 
     RunContext run{o, *session, frontEnd.get(), ScriptPlayer(std::move(script), o.record), started};
@@ -134,10 +164,12 @@ int run(const RunOptions& o, const char* argv0) {
     const long long frame = session->world().frame();
     if (stopped)
         engine::log::info(std::string("RUN: [stop] ") + stopSignalName(stopped) + " at frame " + std::to_string(frame));
+    // A settings save that fails here is counted with the other output not written.
     session->flush();
-    if (!o.dump.empty()) session->writeDump(o.dump);
-    // A recording ends only when every picture is written.
+    // A recording ends only when every picture is written; those that could not be are
+    // logged before the dump, which then lists them.
     session->finishPictures();
+    if (!o.dump.empty()) session->writeDump(o.dump);
     // Output that could not be written (a full disk) makes a failed run, and says which.
     const std::string lost = session->unwritten();
     if (!lost.empty())

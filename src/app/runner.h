@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -15,6 +16,7 @@ struct RunOptions {
     std::string script, dump, prefs, log, config, assets, record;
     int recordEvery = 0;
     std::string size;
+    std::string lang;  ///< "" = English headless, the system's language in a window; "system"; a code
     bool fullscreen = false;
     double monkey = 0;    ///< seconds of random play with invariant checks
     bool timing = false;  ///< print when the first frame was presented
@@ -30,7 +32,12 @@ int run(const RunOptions& options, const char* argv0);
 /// Reads "WxH" (each side 64..8192) into `width` and `height`; false (leaving them) otherwise.
 bool parseSize(const std::string& text, int& width, int& height);
 
-/// The asset root: the one given, else the assets next to the binary, else the source tree's.
+/// The language a run shows: `lang` ("" or "system" as above, or a code such as "de" or "pt-BR")
+/// matched against the shipped `languages`; "" when a code asked for matches none.
+std::string runLanguage(const std::string& lang, bool headless, const std::vector<std::string>& languages);
+
+/// The asset root: the one given, else the assets next to the binary, else those of an
+/// installed game (../share/tidytruck/assets from the binary), else the source tree's.
 std::string findAssetRoot(const std::string& given, const char* argv0);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "app/runner.h"
 #include "app/session.h"
@@ -31,6 +32,10 @@ struct RunContext {
     /// A headless frame: runs it, draws it when recording, takes its picture when one is due.
     void headlessFrame();
 };
+
+/// "heap in use 766 KiB" for the monkey's hourly line, or "heap in use not known here" where
+/// the allocator cannot tell (AddressSanitizer's count is read under it).
+std::string heapInUseText();
 
 /// Random play instead of a script (`--monkey`); 3 when an invariant breaks, else 0.
 int runMonkey(RunContext& run);

@@ -1,7 +1,9 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "platform/engine/decimal.h"
@@ -73,9 +75,22 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
         std::istringstream ws(raw);
         for (std::string w; ws >> w;) r.words.push_back(w);
         if (r.words.empty()) continue;
-        const std::string& head = r.words[0];
         Command c;
         c.line = lineNo;
+        // "finger N COMMAND ...": the pointer command is played by finger N (0, the first finger
+        // and the mouse, without it), so a script can rest one finger while another drags.
+        if (r.words[0] == "finger") {
+            c.finger = static_cast<int>(r.integer("a finger number", 0, kMaxScriptFinger));
+            if (r.next >= r.words.size()) r.fail("\"finger\" needs a command after its number");
+            static constexpr std::string_view kPointerCommands[] = {"press", "move", "release",
+                                                                    "tap",   "drag", "dragto"};
+            const std::string& what = r.words[r.next];
+            if (std::find(std::begin(kPointerCommands), std::end(kPointerCommands), what) == std::end(kPointerCommands))
+                r.fail("\"finger\" goes before press, move, release, tap, drag or dragto, not " + engine::quoted(what));
+            r.words.erase(r.words.begin(), r.words.begin() + 2);
+            r.next = 1;
+        }
+        const std::string& head = r.words[0];
         using K = Command::Kind;
         if (head == "wait") {
             c.kind = K::Wait;
@@ -125,7 +140,7 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
         } else {
             r.fail(
                 "unknown command " + engine::quoted(head) +
-                " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, resize)");
+                " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, finger, resize)");
         }
         r.end();
         out.push_back(std::move(c));

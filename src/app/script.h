@@ -35,9 +35,13 @@ struct Command {
     std::string method;      ///< call
     std::optional<int> arg;  ///< call
     std::string file;        ///< dump, screenshot
+    int finger = 0;          ///< press, move, release, tap, drag, dragto: "finger N" before them
     int width = 0;           ///< resize: the view's new width
     int height = 0;          ///< and height, pixels
 };
+
+/// The highest finger number a script may name ("finger 9 press X Y").
+constexpr int kMaxScriptFinger = 9;
 
 /// Parses a script: one command per line, blank lines and `#` comments ignored. Throws
 /// engine::LoadError "FILE:LINE: reason" on the first bad line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/wiring.h"
@@ -37,6 +38,7 @@ Session::Session(const SessionOptions& options) {
     game::registerComponents(*m_registry);
     m_scenes = std::make_unique<engine::SceneLibrary>(engine::SceneLibrary::fromBuildFile(*m_assets, *m_registry));
     m_world = std::make_unique<engine::World>(*m_assets, m_scenes.get());
+    m_world->setTexts(engine::Texts::load(*m_assets, options.language));
     m_world->seed(options.seed);
     m_world->setScreenSize(options.width, options.height);
     m_wiring = std::make_unique<Wiring>(*m_assets, options, *m_world);
@@ -215,7 +217,7 @@ bool Session::writeDump(const std::string& path) {
     if (why.empty()) return true;
     ++m_failedDumps;
     engine::log::error("DUMP: [" + path + "] cannot write the state dump: " + why);
-    if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().entries().back().text;
+    if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().lastAsFailure();
     return false;
 }
 
@@ -226,10 +228,18 @@ bool Session::screenshot(const std::string& path) {
     const bool ok = m_frontEnd && m_frontEnd->screenshot(*m_world, path);
     ++(ok ? m_pictures : m_failedPictures);
     // The front end logged why as its last line.
-    const auto& log = engine::Log::instance().entries();
-    if (!ok && m_firstFailure.empty())
-        m_firstFailure = log.empty() ? "VIDEO: [" + path + "] no front end" : log.back().text;
+    if (!ok && m_firstFailure.empty()) {
+        m_firstFailure =
+            m_frontEnd ? engine::Log::instance().lastAsFailure()
+                       : engine::WriteFailure{engine::Log::instance().serial(), "VIDEO: [" + path + "] no front end"};
+    }
     return ok;
+}
+
+void Session::refusePicture(const std::string& why) {
+    engine::log::error(why);
+    ++m_failedPictures;
+    if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().lastAsFailure();
 }
 
 void Session::finishPictures() {
@@ -237,9 +247,11 @@ void Session::finishPictures() {
     if (failed == 0) return;
     m_pictures -= failed;
     m_failedPictures += failed;
-    // The front end logged each, the last as the log's last line.
-    if (m_firstFailure.empty() && !engine::Log::instance().entries().empty())
-        m_firstFailure = engine::Log::instance().entries().back().text;
+    // The front end logged each as the log's last lines, the first asked for first.
+    const engine::Log& log = engine::Log::instance();
+    const auto& entries = log.entries();
+    const std::size_t back = std::min(entries.size(), static_cast<std::size_t>(failed));
+    if (m_firstFailure.empty() && back > 0) m_firstFailure = {log.serial() - back, entries[entries.size() - back].text};
 }
 
 std::string Session::unwritten() const {
@@ -249,16 +261,23 @@ std::string Session::unwritten() const {
     };
     count(m_failedPictures, "picture", "pictures");
     count(m_failedDumps, "state dump", "state dumps");
-    count(engine::Log::instance().failedWrites(), "log line", "log lines");
+    const engine::Log& log = engine::Log::instance();
+    count(log.failedWrites(), "log line", "log lines");
     count(m_wiring->failedAnalyticsWrites(), "analytics event", "analytics events");
+    count(m_wiring->failedSaves(), "settings save", "settings saves");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    const std::string first = !m_firstFailure.empty() ? m_firstFailure
-                              : engine::Log::instance().failedWrites() > 0
-                                  ? "the log file: " + engine::Log::instance().writeFailure()
-                                  : "";
-    if (!out.empty() && !first.empty()) out += " (first: " + first + ")";
+    // The first failure in time among every kind that failed.
+    std::vector<engine::WriteFailure> firsts = {m_firstFailure};
+    if (log.failedWrites() > 0) firsts.push_back({log.writeFailureSerial(), "the log file: " + log.writeFailure()});
+    if (m_wiring->failedAnalyticsWrites() > 0) firsts.push_back(m_wiring->firstAnalyticsFailure());
+    if (const engine::WriteFailure* f = m_wiring->firstSaveFailure(); f && m_wiring->failedSaves() > 0)
+        firsts.push_back(*f);
+    const engine::WriteFailure* first = nullptr;
+    for (const engine::WriteFailure& f : firsts)
+        if (!f.empty() && (!first || f.serial < first->serial)) first = &f;
+    if (!out.empty() && first) out += " (first: " + first->line + ")";
     return out;
 }
 
@@ -272,10 +291,28 @@ std::string ScriptPlayer::resolve(const std::string& file) const {
     return m_outputDir + "/" + file;
 }
 
+std::string ScriptPlayer::outsideTheOutput(const std::string& file) const {
+    if (m_outputDir.empty()) return "";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path name = fs::path(file).lexically_normal();
+    // An absolute name is taken as relative to the record folder when it lies inside it.
+    if (name.is_absolute()) name = name.lexically_relative(fs::absolute(m_outputDir, ec).lexically_normal());
+    if (name.empty() || *name.begin() == ".." || !name.has_filename()) return "is not inside the record folder";
+    // A folder on the way that is a link could lead anywhere: the picture goes only into
+    // real folders under the record folder.
+    fs::path at(m_outputDir);
+    for (auto part = name.begin(); std::next(part) != name.end(); ++part) {
+        at /= *part;
+        if (fs::is_symlink(at, ec)) return "goes through a link in the record folder";
+    }
+    return "";
+}
+
 namespace {
 
-void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world) {
-    s.world().queuePointer({kind, s.worldToScreen(world)});
+void queue(Session& s, engine::PointerEvent::Kind kind, const engine::Vector2& world, int finger = 0) {
+    s.world().queuePointer({kind, s.worldToScreen(world), finger});
 }
 
 }  // namespace
@@ -346,8 +383,11 @@ bool ScriptPlayer::beginCommand(Session& s, const Command& c) {
                     if (!m_warnedNoRenderer)
                         engine::log::warning(where + "no renderer: run with --record DIR to take screenshots");
                     m_warnedNoRenderer = true;
-                } else
+                } else if (const std::string why = outsideTheOutput(c.file); !why.empty()) {
+                    s.refusePicture(where + "screenshot " + engine::quoted(c.file, 200) + " " + why + ": not taken");
+                } else {
                     s.screenshot(resolve(c.file));
+                }
                 return false;
         }
     } catch (const engine::LookupError& e) {
@@ -377,14 +417,15 @@ bool ScriptPlayer::beforeFrame(Session& s) {
     }
     const Command& c = m_commands[m_index];
     switch (c.kind) {
-        case K::Press: queue(s, engine::PointerEvent::Kind::Press, {c.x, c.y}); break;
-        case K::Move: queue(s, engine::PointerEvent::Kind::Move, {c.x, c.y}); break;
+        case K::Press: queue(s, engine::PointerEvent::Kind::Press, {c.x, c.y}, c.finger); break;
+        case K::Move: queue(s, engine::PointerEvent::Kind::Move, {c.x, c.y}, c.finger); break;
         case K::Release:
-            s.world().queuePointer({engine::PointerEvent::Kind::Release, s.world().pointerScreen()});
+            s.world().queuePointer({engine::PointerEvent::Kind::Release, s.world().pointerScreen(c.finger), c.finger});
             break;
         case K::Back: s.world().pressBack(); break;
         case K::Tap:
-            queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from);
+            queue(s, m_frame == 0 ? engine::PointerEvent::Kind::Press : engine::PointerEvent::Kind::Release, m_from,
+                  c.finger);
             break;
         case K::Gate:
             if (m_frame > 0)
@@ -394,11 +435,11 @@ bool ScriptPlayer::beforeFrame(Session& s) {
         case K::Drag:
         case K::DragTo:
             if (m_frame == 0) {
-                queue(s, engine::PointerEvent::Kind::Press, m_from);
+                queue(s, engine::PointerEvent::Kind::Press, m_from, c.finger);
             } else {
                 const float t = static_cast<float>(m_frame) / static_cast<float>(m_length - 1);
                 queue(s, engine::PointerEvent::Kind::Move,
-                      {m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t});
+                      {m_from.x + (m_to.x - m_from.x) * t, m_from.y + (m_to.y - m_from.y) * t}, c.finger);
             }
             break;
         default: break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/world.h"
 
@@ -30,14 +31,16 @@ struct SessionOptions {
     std::string configFile;  ///< "" = assets/config/game.json
     std::uint64_t seed = 0;
     int width = 1280, height = 720;
-    bool windowed = false;  ///< a player is watching: test ads wait for their close control
+    bool windowed = false;        ///< a player is watching: test ads wait for their close control
+    std::string language = "en";  ///< a shipped language code (lang/languages.json)
 };
 
 /// One run of the game: assets, component registry, the world and the platform services.
 /// The runner, the windowed game and the tests all play through a Session.
 class Session {
 public:
-    /// Throws engine::LoadError when the assets or configuration cannot be used.
+    /// Throws engine::LoadError when the assets, the language's texts or the configuration
+    /// cannot be used.
     explicit Session(const SessionOptions& options);
     ~Session();
     Session(const Session&) = delete;
@@ -94,11 +97,14 @@ public:
     /// not drawn yet; false, logged and counted when there is no front end or the file cannot
     /// be written.
     bool screenshot(const std::string& path);
+    /// Counts a picture that was not taken because its name was refused; `why` is logged.
+    void refusePicture(const std::string& why);
     /// Waits for the pictures still being written and counts those that could not be.
     void finishPictures();
 
-    /// What this run could not write (pictures, dumps, log lines, analytics events), as
-    /// "2 pictures and 1 state dump (first: …why…)", or "" when everything was written.
+    /// What this run could not write (pictures, dumps, log lines, analytics events, settings
+    /// left unsaved), as "2 pictures and 1 state dump (first: …why…)", the first failure in
+    /// time named, or "" when everything was written.
     std::string unwritten() const;
     /// Pictures written, and pictures that could not be.
     int pictures() const { return m_pictures; }
@@ -118,7 +124,7 @@ private:
     bool m_wasHeld = false;                           ///< the last step was held
     std::vector<engine::EffectEvent> m_frameEffects;  ///< the last frame's, buffer reused
     int m_pictures = 0, m_failedPictures = 0, m_failedDumps = 0;
-    std::string m_firstFailure;  ///< the log line of the first picture or dump not written
+    engine::WriteFailure m_firstFailure;  ///< the log line of the first picture or dump not written
 };
 
 /// Feeds a script to a session frame by frame. Call `beforeFrame` before each frame; it
@@ -131,6 +137,9 @@ public:
     bool done() const { return m_index >= m_commands.size(); }
     /// Where `screenshot FILE` and `dump FILE` write relative files.
     std::string resolve(const std::string& file) const;
+    /// Why `screenshot FILE` may not write `file`, or "": with an output folder a picture
+    /// stays inside it (no absolute path, no "..", no link to a folder elsewhere).
+    std::string outsideTheOutput(const std::string& file) const;
     /// From now on a command whose object is missing ends the script quietly instead of
     /// being logged as an error (the monkey's scripted starts: the game may have gone elsewhere).
     void endAtAMissingObject() { m_endAtMissingObject = true; }

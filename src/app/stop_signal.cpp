@@ -3,13 +3,13 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/engine/stop.h"
+
 namespace app {
 
 namespace {
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+extern "C" void noteStopSignal(int signal) { engine::noteStopRequest(signal); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void catchStopSignals() {
     }
 }
 
-int stopSignal() { return g_stopSignal; }
+int stopSignal() { return engine::stopRequested(); }
 
 const char* stopSignalName(int signal) {
     switch (signal) {

@@ -25,9 +25,9 @@ namespace {
 /// Records every address (the dump lists them) and, in a window, also opens it.
 class Links final : public services::LinkOpener {
 public:
-    void open(const std::string& url) override {
-        recorded.open(url);
-        if (system) system->open(url);
+    bool open(const std::string& url) override {
+        const bool kept = recorded.open(url);
+        return system ? system->open(url) : kept;
     }
     services::RecordingLinks recorded;
     std::unique_ptr<services::SystemLinks> system;
@@ -88,6 +88,12 @@ Wiring::~Wiring() { services::current() = services::Services{}; }
 void Wiring::flush() { m_parts->prefs->flush(); }
 
 int Wiring::failedAnalyticsWrites() const { return m_parts->analytics->failedWrites(); }
+
+const engine::WriteFailure& Wiring::firstAnalyticsFailure() const { return m_parts->analytics->firstFailure(); }
+
+int Wiring::failedSaves() const { return m_parts->prefs->failedSaves(); }
+
+const engine::WriteFailure* Wiring::firstSaveFailure() const { return m_parts->prefs->firstSaveFailure(); }
 
 void Wiring::openLinksInTheSystem() {
     m_parts->links.system =

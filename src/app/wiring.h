@@ -7,6 +7,7 @@
 namespace engine {
 class Assets;
 class World;
+struct WriteFailure;
 }  // namespace engine
 
 namespace app {
@@ -20,8 +21,12 @@ public:
     Wiring(const engine::Assets& assets, const SessionOptions& options, engine::World& world);
     ~Wiring();
     void flush();
-    /// Analytics events that could not be appended to their file.
+    /// Analytics events that could not be appended to their file, and the first one's warning.
     int failedAnalyticsWrites() const;
+    const engine::WriteFailure& firstAnalyticsFailure() const;
+    /// Settings saves that failed while some value is still unsaved, and the first one's warning.
+    int failedSaves() const;
+    const engine::WriteFailure* firstSaveFailure() const;
     /// Sends links to the system from now on instead of only recording them (a windowed run).
     void openLinksInTheSystem();
     /// Adds `analytics`, `ads`, `links` and `prefs` to the dump.

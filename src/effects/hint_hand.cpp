@@ -27,6 +27,13 @@ bool draggable(const engine::GameObject& o) {
                        [](const auto& c) { return !c->removed() && c->typeName() == "Drag"; });
 }
 
+/// Whether a move carries the object or one of its parents (a panel sliding in or out).
+bool moving(const engine::GameObject& o) {
+    for (const engine::GameObject* p = &o; p; p = p->parent())
+        if (tween::moving(*p)) return true;
+    return false;
+}
+
 double smooth(double x) {
     x = std::clamp(x, 0.0, 1.0);
     return x * x * (3 - 2 * x);
@@ -42,7 +49,7 @@ void HintHand::Start() {
 
 void HintHand::Update() {
     engine::World& w = world();
-    const bool touched = w.lastPress().frame == w.frame() || w.pointerHeld();
+    const bool touched = w.lastPress().frame == w.frame() || w.pressedObject();
     if (touched || w.topModal()) {
         m_idleSince = w.frame();
         if (m_gesture) hide();
@@ -69,28 +76,31 @@ void HintHand::onScreenResized() {
 
 std::optional<HintHand::Gesture> HintHand::pick() const {
     engine::World& w = world();
-    if (engine::GameObject* s = w.tryFindObject(sponge); s && draggable(*s) && onScreen(s->position()))
+    if (engine::GameObject* s = w.tryFindObject(sponge); s && draggable(*s) && onScreen(s->position()) && !moving(*s))
         for (const std::string& name : spots)
-            if (const engine::GameObject* spot = w.tryFindObject(name))
-                if (const auto* r = spot->findComponent<engine::Renderer>(); r && r->color.a > 0) {
+            if (const engine::GameObject* spot = w.tryFindObject(name); spot && !moving(*spot))
+                if (const auto* r = spot->findComponent<engine::Renderer>();
+                    r && r->color.a > 0 && onScreen(r->bounds().center())) {
                     const engine::Vector3 c = r->bounds().center(), p = s->position();
                     return Gesture{true, {p.x, p.y}, {c.x, c.y}};
                 }
     for (std::size_t i = 0; i < tools.size() && i < targets.size(); ++i) {
         engine::GameObject* tool = w.tryFindObject(tools[i]);
-        if (!tool || !draggable(*tool) || !onScreen(tool->position()) || tween::count(*tool) > 0) continue;
+        if (!tool || !draggable(*tool) || !onScreen(tool->position()) || moving(*tool)) continue;
         const engine::GameObject* target = w.tryFindObject(targets[i]);
         const auto* r = target ? target->findComponent<engine::Renderer>() : nullptr;
-        if (!r) continue;
+        if (!r || !onScreen(r->bounds().center())) continue;
         const engine::Vector3 c = r->bounds().center(), p = tool->position();
         return Gesture{true, {p.x, p.y}, {c.x, c.y}};
     }
     if (auto tap = tapOnArrowedButton()) return tap;
-    if (const engine::GameObject* b = w.tryFindObject(button))
-        if (const auto* btn = b->findComponent<toolkit::Button>(); btn && btn->enabled && onScreen(b->position())) {
-            const engine::Vector3 p = b->position();
-            return Gesture{false, {p.x, p.y}, {p.x, p.y}};
-        }
+    for (const std::string& name : buttons) {
+        const engine::GameObject* b = w.tryFindObject(name);
+        const auto* btn = b ? b->findComponent<toolkit::Button>() : nullptr;
+        if (!btn || !btn->enabled || !onScreen(b->position()) || moving(*b)) continue;
+        const engine::Vector3 p = b->position();
+        return Gesture{false, {p.x, p.y}, {p.x, p.y}};
+    }
     return std::nullopt;
 }
 

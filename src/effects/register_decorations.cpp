@@ -36,7 +36,7 @@ void registerDecorationEffects(engine::ComponentRegistry& registry) {
         .field("tools", &HintHand::tools)
         .field("targets", &HintHand::targets)
         .field("arrow", &HintHand::arrow)
-        .field("button", &HintHand::button);
+        .field("buttons", &HintHand::buttons);
 }
 
 }  // namespace game

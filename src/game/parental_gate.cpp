@@ -24,7 +24,6 @@ namespace {
 
 // Above every scene's drawing, below the test advertisements (31000 and up).
 constexpr int kOrder = 30000;
-constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
 
 constexpr int kDigits = 3;
@@ -79,7 +78,7 @@ ParentalGate* ParentalGate::find(const engine::World& world) {
     return gate && !gate->m_done ? gate : nullptr;
 }
 
-void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
+void ParentalGate::ask(engine::World& world, std::function<void()> passed, std::function<void()> refused) {
     if (!services::current().config->parentalGate) {
         if (passed) passed();
         return;
@@ -88,12 +87,15 @@ void ParentalGate::ask(engine::World& world, std::function<void()> passed) {
     engine::GameObject& root = world.createObject("ParentalGate");
     ParentalGate& gate = root.addComponent<ParentalGate>();
     gate.m_passed = std::move(passed);
+    gate.m_refused = std::move(refused);
     const int pick = pickSequence(world);
     g_lastSequence = pick;
     gate.m_answer = sequence(pick);
-    gate.m_question = "Tap";
-    for (std::size_t i = 0; i < gate.m_answer.size(); ++i)
-        gate.m_question += std::string(i == 0 ? " " : ", ") + kWords[gate.m_answer[i] - '0'];
+    // The numbers as words of the run's language, in the language's own sentence.
+    const engine::Texts& texts = world.texts();
+    std::vector<std::string> words;
+    for (const char digit : gate.m_answer) words.push_back(texts.get(std::string("gate.number.") + digit));
+    gate.m_question = texts.format("gate.question", words);
     gate.build();
 }
 
@@ -136,13 +138,14 @@ void ParentalGate::build() {
                                                         {}, kOrder, {1, 1, 1, 0.55f});
     shade.addComponent<engine::BoxCollider2D>();
     toolkit::addSpriteChild(root, "ParentalGatePanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
-    toolkit::addTextChild(root, "ParentalGateTitle", "Ask a grown-up", 0.55f, {0, 3.2f, 0}, {8, 0.9f}, kOrder + 3,
+    toolkit::addTextChild(root, "ParentalGateTitle", world().texts().get("gate.title"), 0.55f, {0, 3.2f, 0}, {8, 1.0f},
+                          kOrder + 3, kInk);
+    toolkit::addTextChild(root, "ParentalGateQuestion", m_question, 0.46f, {0, 1.85f, 0}, {10.6f, 0.9f}, kOrder + 3,
                           kInk);
-    toolkit::addTextChild(root, "ParentalGateQuestion", m_question, 0.5f, {0, 1.85f, 0}, {10, 0.8f}, kOrder + 3, kInk);
     toolkit::addSpriteChild(root, "ParentalGateAnswerBox", "sprites/gate/answer.svg", {2.6f, 1.05f}, {0, 0.72f, 0},
                             kOrder + 2);
     m_answerText =
-        &toolkit::addTextChild(root, "ParentalGateAnswer", "", 0.55f, {0, 0.72f, 0}, {2.4f, 0.9f}, kOrder + 3, kInk);
+        &toolkit::addTextChild(root, "ParentalGateAnswer", "", 0.55f, {0, 0.72f, 0}, {2.4f, 1.0f}, kOrder + 3, kInk);
     showEntered();
 
     // Two rows of five large keys: 1 to 5, then 6 to 9 and 0.
@@ -155,7 +158,7 @@ void ParentalGate::build() {
         engine::GameObject& key =
             toolkit::addSpriteChild(root, name, "sprites/gate/key.svg", {kKey, kKey}, {x, y, 0}, kOrder + 2);
         addButton(key, root, "GateKey", digit, {kKey, kKey});
-        toolkit::addTextChild(key, name + "Label", std::to_string(digit), 0.75f, {0, 0.04f, 0}, {1.2f, 1.1f},
+        toolkit::addTextChild(key, name + "Label", std::to_string(digit), 0.75f, {0, 0.04f, 0}, {1.2f, 1.4f},
                               kOrder + 3, kInk);
     }
     engine::GameObject& close = toolkit::addSpriteChild(root, "GateClose", "sprites/gate/close.svg", {0.95f, 0.95f},
@@ -190,8 +193,9 @@ void ParentalGate::finish(bool passed) {
     if (m_done) return;
     m_done = true;
     gameObject().destroy();
-    if (passed && m_passed) {
-        const std::function<void()> run = std::move(m_passed);
+    std::function<void()>& then = passed ? m_passed : m_refused;
+    if (then) {
+        const std::function<void()> run = std::move(then);
         run();
     }
 }

@@ -17,7 +17,7 @@ namespace game {
 
 /// The parental gate: a small modal dialog that stands before everything that leaves the game
 /// (the outgoing links, quitting from the menu). It asks for three different numbers, written
-/// as words ("Tap nine, four, seven"), to be tapped in order on ten large number keys. A young
+/// as words in the run's language ("Tap nine, four, seven"), to be tapped in order on ten large number keys. A young
 /// child who cannot read passes it by tapping around about once in a thousand tries; a
 /// grown-up passes it at once. The first wrong digit, the close control and the back key close
 /// it without going on.
@@ -34,9 +34,11 @@ public:
     static constexpr std::string_view kTypeName = "ParentalGate";
     static const engine::MessageTable<ParentalGate> kMessages;
 
-    /// Runs `passed` once a grown-up has answered. With `parentalGate` off in the configuration
-    /// it runs at once. While a gate is already open, a second request is dropped.
-    static void ask(engine::World& world, std::function<void()> passed);
+    /// Runs `passed` once a grown-up has answered, or `refused` when the gate is failed or
+    /// closed (its close control, the back key). With `parentalGate` off in the configuration
+    /// `passed` runs at once. While a gate is already open, a second request is dropped, and
+    /// a gate that goes away with its scene runs neither.
+    static void ask(engine::World& world, std::function<void()> passed, std::function<void()> refused = {});
     /// Opens `url` past the gate; an empty address (one buildUrl refused and logged) asks nothing.
     static void openLink(engine::World& world, std::string url);
     /// The gate open in `world`, or nullptr.
@@ -72,6 +74,7 @@ private:
     std::string m_question;
     std::string m_entered;
     std::function<void()> m_passed;
+    std::function<void()> m_refused;
     toolkit::TextMesh* m_answerText = nullptr;  ///< a child of the gate's own object
     bool m_done = false;
 };

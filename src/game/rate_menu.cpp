@@ -34,9 +34,21 @@ void RateMenu::SelectStars(int i) {
 void RateMenu::closeRateMenu() { menu.get().setActive(false); }
 
 void RateMenu::Rate() {
-    services::current().prefs->setInt(kRatedKey, 1);
-    // The flag is stored whatever the gate's answer; only the page waits for a grown-up.
-    ParentalGate::openLink(world(), services::storePageUrl(*services::current().config));
+    const services::Services& s = services::current();
+    std::string page = services::storePageUrl(*s.config);
+    if (!s.config->parentalGate) {
+        s.prefs->setInt(kRatedKey, 1);
+        ParentalGate::openLink(world(), std::move(page));
+        return;
+    }
+    if (page.empty()) return;  // buildUrl refused the store's address and said why
+    // A failed gate opened no page: the player has not rated, and the prompt must come back.
+    ParentalGate::ask(
+        world(),
+        [page = std::move(page)] {
+            if (services::current().links->open(page)) services::current().prefs->setInt(kRatedKey, 1);
+        },
+        [this] { closeRateMenu(); });
 }
 
 }  // namespace game

@@ -12,8 +12,9 @@ class ComponentRegistry;
 namespace game {
 
 /// The rating dialog: a row of stars lit to the chosen count (feedback only, never stored),
-/// a rate control that records "isRated" = 1 and opens the app's store page, and a close
-/// control. The repair scene opens it while the player has not rated.
+/// a rate control that opens the app's store page past the parental gate and records
+/// "isRated" = 1 once it has, and a close control. The repair scene opens it while the player
+/// has not rated.
 class RateMenu final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "RateMenu";
@@ -29,8 +30,10 @@ public:
     void SelectStars(int i);
     /// Deactivates the dialog; nothing is stored, so it opens again next time.
     void closeRateMenu();
-    /// Stores 1 under "isRated" and opens the store page past the parental gate; the dialog
-    /// stays open.
+    /// Opens the store page past the parental gate and stores 1 under "isRated" only once a
+    /// grown-up passed the gate and the page was handed to the system; the dialog stays open.
+    /// A failed or closed gate closes the dialog and leaves the flag as it was (no page, no
+    /// rating: the prompt comes back). With the gate off, 1 is stored and the page opened.
     void Rate();
 
     std::string_view typeName() const override { return kTypeName; }

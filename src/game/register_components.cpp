@@ -2,6 +2,7 @@
 
 #include "ads/register.h"
 #include "effects/register.h"
+#include "game/about_page.h"
 #include "game/first_script.h"
 #include "game/main_manue.h"
 #include "game/rate_menu.h"
@@ -21,6 +22,7 @@ void registerComponents(engine::ComponentRegistry& registry) {
     ScondScene::registerType(registry);
     RateMenu::registerType(registry);
     Main_Manue::registerType(registry);
+    AboutButton::registerType(registry);
     registerArrowEffects(registry);
     registerDecorationEffects(registry);
     registerStateComponents(registry);

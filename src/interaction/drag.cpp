@@ -47,7 +47,18 @@ engine::Vector3 Drag::pointerWorld() const {
     return world().mainCamera().screenToWorld({p.x, p.y, screenPoint.z}, world().screenSize());
 }
 
+bool Drag::anotherIsDragged() const {
+    for (const engine::GameObject* o : world().pressedObjects()) {
+        if (o == &gameObject()) continue;
+        for (const auto& c : o->components())
+            if (const auto* d = dynamic_cast<const Drag*>(c.get()); d && !d->removed() && d->m_dragging) return true;
+    }
+    return false;
+}
+
 void Drag::onPointerDown() {
+    m_dragging = !anotherIsDragged();
+    if (!m_dragging) return;
     const engine::Vector3 p = gameObject().position();
     const engine::Vector3 w = pointerWorld();
     offset = p - w;
@@ -61,6 +72,7 @@ void Drag::onPointerDown() {
 }
 
 void Drag::onPointerDrag() {
+    if (!m_dragging) return;
     const engine::Vector3 q = pointerWorld() + offset;
     gameObject().setPosition(q);
     if (DropTable* table = findDropTable(world())) table->dropAt(*this, q);
@@ -68,6 +80,8 @@ void Drag::onPointerDrag() {
 }
 
 void Drag::onPointerUp() {
+    if (!m_dragging) return;
+    m_dragging = false;
     gameObject().setPosition({setPosOnUP.x, setPosOnUP.y, 0});
     m_up.raise();
 }

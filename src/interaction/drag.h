@@ -24,6 +24,11 @@ namespace game {
 /// test it with `isInside` and run their handlers. Release puts the object back at the
 /// remembered position, with z 0.
 ///
+/// Each finger is a pointer of its own (the engine gives an object to the finger that pressed
+/// it, until that finger lifts), but one object is dragged at a time, since the return
+/// position is one for the process: a press on a second draggable object while another finger
+/// drags one is ignored, and so are that finger's drag events and its release.
+///
 /// The object needs a BoxCollider2D to receive the pointer; Awake adds one sized to the
 /// renderer when the scene gave it none.
 class Drag final : public engine::Component {
@@ -82,10 +87,13 @@ private:
     };
 
     engine::Vector3 pointerWorld() const;
+    /// Whether another finger is dragging another object now.
+    bool anotherIsDragged() const;
 
     // The screen depth of the pointer conversion; nothing writes it, so it stays 0.
     engine::Vector3 screenPoint{};
     engine::Vector3 offset{};
+    bool m_dragging = false;  ///< the press was taken; cleared at release
     Event m_down, m_move, m_up;
 };
 

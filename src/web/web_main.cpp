@@ -9,6 +9,9 @@
 //   scene=N      start at this build index
 //   seed=N       the seed of the random numbers
 //   prefs=memory keep the settings for this visit only
+// A wrong value (as the desktop's flags are checked) is shown on the page and nothing starts.
+//   lang=CODE    the language shown (de, pt-BR ...); otherwise the browser's languages
+//                (navigator.languages), or English when a script plays
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -16,20 +19,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/front_end_factory.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/files.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text.h"
+#include "platform/engine/texts.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "web_loop.h"
@@ -40,7 +49,7 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kData = "/data";  // the folder the page keeps in IndexedDB
 constexpr const char* kShots = "/shots";
 
-// The value of a query parameter of the page's address, or "".
+// The value of a query parameter of the page's address, or 0 when it has none.
 // (JavaScript inside: not for the C++ formatter)
 // clang-format off
 EM_JS(char*, tt_query_parameter, (const char* name), {
@@ -51,11 +60,33 @@ EM_JS(char*, tt_query_parameter, (const char* name), {
     stringToUTF8(value, text, bytes);
     return text;
 });
+
+// The page shows why the game does not start (web/shell.js), in place of its title.
+EM_JS(void, tt_refuse_start, (const char* message), {
+    if (Module.ttRefuseStart) Module.ttRefuseStart(UTF8ToString(message));
+});
+
+// The browser's preferred languages, most wanted first, one a line.
+EM_JS(char*, tt_browser_languages, (), {
+    const list = self.navigator.languages && self.navigator.languages.length ? self.navigator.languages
+                                                                             : [self.navigator.language || ""];
+    const value = list.join("\n");
+    const bytes = lengthBytesUTF8(value) + 1;
+    const text = _malloc(bytes);
+    stringToUTF8(value, text, bytes);
+    return text;
+});
+
+// The page says which language it shows (screen readers, the browser's translate offer).
+EM_JS(void, tt_set_page_language, (const char* code), {
+    self.document.documentElement.lang = UTF8ToString(code);
+});
 // clang-format on
 
-std::string queryParameter(const char* name) {
+/// The value of the query parameter `name`, or nothing when the address has none.
+std::optional<std::string> queryParameter(const char* name) {
     char* text = tt_query_parameter(name);
-    if (!text) return {};
+    if (!text) return std::nullopt;
     std::string value(text);
     std::free(text);
     return value;
@@ -65,6 +96,48 @@ std::string queryParameter(const char* name) {
 bool plainName(const std::string& s) {
     return !s.empty() && s.size() <= 64 &&
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+/// Nothing starts: the reason goes to the console and onto the page.
+int refuse(const std::string& why) {
+    const std::string text = engine::printable(why);
+    std::fprintf(stderr, "tidytruck: %s\n", text.c_str());
+    tt_refuse_start(text.c_str());
+    return 1;
+}
+
+/// The address's values, checked as the desktop's flags are: a wrong one is named with what
+/// is wrong with it, and nothing starts.
+struct QueryValues {
+    bool memoryPrefs = false;
+    std::uint64_t seed = 0;
+    bool seeded = false;
+    int scene = 0;
+    std::string script;  ///< a plain name, or "" for none
+};
+
+std::string readQueryValues(QueryValues& q) {
+    if (const auto prefs = queryParameter("prefs")) {
+        if (*prefs != "memory") return "prefs: expected \"memory\", got " + engine::quoted(*prefs);
+        q.memoryPrefs = true;
+    }
+    if (const auto seed = queryParameter("seed")) {
+        const std::string why = app::wholeNumberProblem(*seed, 0, std::numeric_limits<std::uint64_t>::max(), q.seed);
+        if (!why.empty()) return "seed: " + why;
+        q.seeded = true;
+    }
+    if (const auto scene = queryParameter("scene")) {
+        std::uint64_t n = 0;
+        const std::string why = app::wholeNumberProblem(*scene, 0, 1000, n);
+        if (!why.empty()) return "scene: " + why;
+        q.scene = static_cast<int>(n);
+    }
+    if (const auto script = queryParameter("script")) {
+        if (!plainName(*script))
+            return "script: expected a plain name (letters, digits, - and _), got " + engine::quoted(*script);
+        q.script = *script;
+    }
+    return "";
 }
 
 std::unique_ptr<web::WebLoop> g_loop;
@@ -115,37 +188,32 @@ EMSCRIPTEN_KEEPALIVE void tt_web_flush() {
 
 int main() {
     engine::Log::instance().setEcho(false);
+    QueryValues q;
+    if (const std::string why = readQueryValues(q); !why.empty()) return refuse("in the address, " + why);
     app::SessionOptions so;
     so.assetRoot = kAssets;
-    if (queryParameter("prefs") == "memory") {
+    if (q.memoryPrefs) {
         so.prefsFile = ":memory:";
     } else {
         mkdir(kData, 0755);
         so.prefsFile = std::string(kData) + "/prefs.json";
     }
-    const std::string seed = queryParameter("seed");
-    if (!seed.empty()) so.seed = std::strtoull(seed.c_str(), nullptr, 10);
+    if (q.seeded) so.seed = q.seed;
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     so.width = std::max(64, static_cast<int>(cssW));
     so.height = std::max(64, static_cast<int>(cssH));
 
     std::vector<app::Command> script;
-    const std::string scriptName = queryParameter("script");
-    if (!scriptName.empty()) {
-        const std::string path = std::string(kAssets) + "/scripts/" + scriptName + ".txt";
-        std::string why = "not a plain name";
-        const auto text =
-            plainName(scriptName) ? engine::readRegularFile(path, engine::FileKind::Script, why) : std::nullopt;
-        if (!text) {
-            std::fprintf(stderr, "tidytruck: cannot read the script %s (%s)\n", engine::printable(scriptName).c_str(),
-                         why.c_str());
-        } else {
-            try {
-                script = app::parseScript(*text, path);
-            } catch (const engine::LoadError& e) {
-                std::fprintf(stderr, "tidytruck: %s\n", engine::printable(e.what()).c_str());
-            }
+    if (!q.script.empty()) {
+        const std::string path = std::string(kAssets) + "/scripts/" + q.script + ".txt";
+        std::string why;
+        const auto text = engine::readRegularFile(path, engine::FileKind::Script, why);
+        if (!text) return refuse("in the address, cannot read the script " + q.script + " (" + why + ")");
+        try {
+            script = app::parseScript(*text, path);
+        } catch (const engine::LoadError& e) {
+            return refuse(e.what());
         }
         mkdir(kShots, 0755);
     }
@@ -154,14 +222,40 @@ int main() {
     // through them as the headless runner's scripts do.
     so.windowed = script.empty();
 
-    const std::string scene = queryParameter("scene");
-    const int sceneIndex = scene.empty() ? 0 : std::atoi(scene.c_str());
+    // Which language: the address's, else the browser's; a scripted run (the browser test)
+    // shows English unless asked, as the desktop's headless runs do.
+    {
+        const engine::DirectoryAssets assets(kAssets);
+        std::vector<std::string> languages{"en"};
+        try {
+            languages = engine::Texts::shipped(assets);
+        } catch (const engine::LoadError& e) {
+            std::fprintf(stderr, "tidytruck: %s\n", e.what());
+        }
+        std::vector<std::string> preferred;
+        if (const auto asked = queryParameter("lang")) {
+            // As the desktop's --lang: a code that matches no shipped language starts nothing.
+            if (engine::Texts::match(*asked, languages).empty())
+                return refuse("in the address, lang: no shipped language matches " + engine::quoted(*asked));
+            preferred.push_back(*asked);
+        } else if (script.empty()) {
+            char* list = tt_browser_languages();
+            const std::string text = list ? list : "";
+            std::free(list);
+            for (std::size_t start = 0; start <= text.size();) {
+                const std::size_t end = std::min(text.find('\n', start), text.size());
+                if (end > start) preferred.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        so.language = engine::Texts::choose(preferred, languages);
+        tt_set_page_language(so.language.c_str());
+    }
 
     try {
-        g_loop = std::make_unique<web::WebLoop>(so, sceneIndex, std::move(script), kShots);
+        g_loop = std::make_unique<web::WebLoop>(so, q.scene, std::move(script), kShots);
     } catch (const engine::LoadError& e) {
-        std::fprintf(stderr, "tidytruck: %s\n", e.what());
-        return 1;
+        return refuse(e.what());
     }
     g_loop->start();  // returns to the browser; frames come from its display refresh
     return 0;

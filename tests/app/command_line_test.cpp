@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/engine/version.h"
 
 namespace {
 
 struct Parsed {
     std::optional<int> code;
+    std::string out;
     std::string err;
     app::RunOptions options;
 };
@@ -22,6 +24,7 @@ Parsed parse(std::vector<std::string> args) {
     Parsed p;
     std::ostringstream out, err;
     p.code = app::parseCommandLine(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+    p.out = out.str();
     p.err = err.str();
     return p;
 }
@@ -51,6 +54,7 @@ TEST(CommandLine, ABadValueIsRefusedWithTheFlagNamed) {
         {{"--monkey", "10", "--headless", "--seconds", "5"}, "--seconds excludes --monkey"},
         {{"--monkey", "10"}, "--monkey requires --headless"},
         {{"--record-every", "10"}, "--record-every requires --record"},
+        {{"--lang", "de;rm -rf"}, "--lang: expected a language code such as de or pt-BR, got \"de;rm -rf\""},
         {{"--script", kAssets}, "--script: \"" + kAssets + "\" is a directory, not a file"},
         {{"--script", "/nonexistent/s.txt"}, "--script: \"/nonexistent/s.txt\" does not exist"},
         {{"--script", "/dev/null"}, "--script: \"/dev/null\" is not a regular file"},
@@ -70,7 +74,7 @@ TEST(CommandLine, ABadValueIsRefusedWithTheFlagNamed) {
 TEST(CommandLine, AnEmptyValueIsRefusedForEveryFlag) {
     // An empty value used to mean the default: `--prefs ""` played over the real settings.
     for (const char* flag : {"--scene", "--seconds", "--frames", "--seed", "--script", "--dump", "--prefs", "--log",
-                             "--config", "--assets", "--record", "--record-every", "--size", "--monkey"}) {
+                             "--config", "--assets", "--record", "--record-every", "--size", "--monkey", "--lang"}) {
         const Parsed p = parse({"--headless", flag, ""});
         EXPECT_EQ(p.code, 2) << flag;
         EXPECT_EQ(p.err, "tidytruck: " + std::string(flag) + ": the value is empty\n");
@@ -107,5 +111,51 @@ TEST(CommandLine, WhatIsEchoedIsEscapedAndCut) {
         EXPECT_NE(p.err.find(c.shown), std::string::npos) << p.err.substr(0, 400);
         EXPECT_EQ(p.err.find('\x1b'), std::string::npos);
         EXPECT_LT(p.err.size(), 500u);
+    }
+}
+
+TEST(CommandLine, VersionAndHelpAnswerOnStandardOutput) {
+    const Parsed version = parse({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tidytruck " + std::string(engine::gameVersion()) + "\n");
+    EXPECT_EQ(version.err, "");
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* part : {"--version", "Exit status:", "\n  2 ", "\n  4 ", "143 SIGTERM"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << " in\n" << help.out;
+}
+
+TEST(CommandLine, AWholeNumberIsPlainDecimalInItsRange) {
+    // The browser's query values go through the same reading (?scene=1e3 used to start scene 1).
+    const struct {
+        const char* text;
+        std::uint64_t max;
+        bool ok;
+        std::uint64_t value;
+    } cases[] = {
+        {"0", 1000, true, 0},
+        {"007", 1000, true, 7},
+        {"1000", 1000, true, 1000},
+        {"1001", 1000, false, 0},
+        {"-1", 1000, false, 0},
+        {"+1", 1000, false, 0},
+        {"1e3", 1000, false, 0},
+        {"2147483648", 1000, false, 0},
+        {"1.0", 1000, false, 0},
+        {" 1", 1000, false, 0},
+        {"1 ", 1000, false, 0},
+        {"", 1000, false, 0},
+        {"0x1", 1000, false, 0},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t value = 12345;
+        const std::string why = app::wholeNumberProblem(c.text, 0, c.max, value);
+        EXPECT_EQ(why.empty(), c.ok) << c.text << ": " << why;
+        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
+        if (!c.ok && *c.text) {
+            EXPECT_NE(why.find(std::string("got \"") + c.text + "\""), std::string::npos) << why;
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runs.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +78,7 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         {"--headless --bogus", "bogus"},
         {"--headless --assets " + kFixture + " --script " + bad, "bad.txt:2: unknown command \"fly\""},
         {"--headless --assets " + kFixture + " --scene 5", "no scene with build index 5"},
+        {"--headless --lang xx", "--lang: no texts in \"xx\" (shipped: en de fr es pt it nl pl tr)"},
         {"--headless --assets " + kFixture + " --script /nonexistent/x.txt",
          "--script: \"/nonexistent/x.txt\" does not exist"},
     };
@@ -84,6 +87,33 @@ TEST(Runner, BadInputEndsWithOneLineAndANonZeroCode) {
         EXPECT_NE(r.code, 0) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// What a run shows never depends on the machine's language unless a flag asks: a headless run
+// under a German locale shows English; --lang picks a language (a region falls back to it), and
+// --lang system follows the locale.
+TEST(Runner, TheLanguageComesFromTheFlagAndAHeadlessRunIgnoresTheMachinesLocale) {
+    const struct {
+        std::string env, flag, shown;
+    } cases[] = {
+        {"LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=", "", "Let's play!"},
+        {"LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang system", "Los geht's!"},
+        {"LANG=C LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang fr-CA", "On joue\u00a0!"},
+        {"LANG=en_GB.UTF-8 LC_ALL=pl_PL.UTF-8 LC_MESSAGES= LANGUAGE=", "--lang system", "Gramy!"},
+        {"LANG=C LC_ALL= LC_MESSAGES= LANGUAGE=", "--lang system", "Let's play!"},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = tempPath("lang.json");
+        fs::remove(dump);
+        const std::string cmd = "env " + c.env + " " + std::string(TT_BINARY_DIR) +
+                                "/src/tidytruck --headless --prefs :memory: --frames 1 " + c.flag + " --dump " + dump;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::string shown;
+        const nlohmann::json d = nlohmann::json::parse(readFile(dump));
+        for (const auto& o : d["objects"])
+            if (o["name"] == "noticePlayLabel") shown = o.value("text", "");
+        EXPECT_EQ(shown, nlohmann::json::parse("\"" + c.shown + "\"").get<std::string>()) << cmd;
     }
 }
 
@@ -161,6 +191,66 @@ TEST(Runner, AStopSignalEndsTheRunWithItsDumpTheLogAndAStatusThatSaysSo) {
     }
 }
 
+// A frame whose drawing takes long (here a sprite of a thousand screen-sized rings, 13 s to
+// rasterise at 1280x720) kept a stop signal waiting until it was over. The rasterisation now
+// gives up when the signal comes; the run ends as usual, with its log line, dump and status.
+TEST(Runner, AStopSignalEndsTheRunWithinASecondEvenInsideALongFrame) {
+    const fs::path root = scratchFolder() / "slow-assets";
+    fs::copy(kFixture, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream(root / "scenes" / "0-buttons.json") << R"({"objects": [
+        {"name": "cam", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]},
+        {"name": "slow", "components": [{"type": "SpriteRenderer", "sprite": "sprites/slow.svg", "size": [17.8, 10]}]}]})";
+    std::ofstream svg(root / "sprites" / "slow.svg");
+    svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="36" viewBox="0 0 64 36">)";
+    for (int i = 0; i < 998; ++i)
+        svg << "<circle cx=\"" << i % 64 << R"(" cy="18" r="30" fill="#4080c0" stroke="#000" stroke-width="2"/>)";
+    svg << "</svg>";
+    svg.close();
+    const std::string log = tempPath("slow-log.txt"), dump = tempPath("slow-dump.json");
+    std::vector<std::string> args = {std::string(TT_BINARY_DIR) + "/src/tidytruck",
+                                     "--headless",
+                                     "--assets",
+                                     root.string(),
+                                     "--record",
+                                     tempPath("slow-pics"),
+                                     "--size",
+                                     "1280x720",
+                                     "--frames",
+                                     "1000000",
+                                     "--prefs",
+                                     ":memory:",
+                                     "--log",
+                                     log,
+                                     "--dump",
+                                     dump};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // The first frame's drawing begins at once and lasts seconds.
+    for (int i = 0; i < 400 && !fs::exists(log); ++i) ::usleep(25000);
+    ::usleep(1000000);
+    ::kill(pid, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // Generous for a loaded machine: before, the run went on for the rest of the frame (over 10 s).
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_NE(readFile(log).find("info\tRUN: [stop] SIGTERM at frame "), std::string::npos);
+    const auto d = nlohmann::json::parse(readFile(dump), nullptr, false);
+    ASSERT_FALSE(d.is_discarded()) << "no dump";
+    EXPECT_EQ(d["log"].back()["text"].get<std::string>().rfind("RUN: [stop] SIGTERM", 0), 0u);
+}
+
 TEST(Runner, AWindowWithNoDisplayIsRefusedInsteadOfRunningInvisibly) {
     // SDL fell back to its offscreen driver: an invisible game on software GL, exit 0 at the end.
     const std::string err = tempPath("no-display.txt");
@@ -173,6 +263,15 @@ TEST(Runner, AWindowWithNoDisplayIsRefusedInsteadOfRunningInvisibly) {
     EXPECT_NE(readFile(err).find("no display: SDL found only its \"offscreen\" driver; set DISPLAY or WAYLAND_DISPLAY"),
               std::string::npos)
         << readFile(err);
+}
+
+TEST(Runner, TheMonkeysHeapFigureIsTheAllocatorsOrSaysItIsNotKnown) {
+    // Under AddressSanitizer mallinfo2() answers 0: the hourly line read "heap in use 0 KiB".
+    const std::string text = app::heapInUseText();
+    EXPECT_NE(text, "heap in use 0 KiB");
+    EXPECT_TRUE(text == "heap in use not known here" ||
+                (text.starts_with("heap in use ") && text.ends_with(" KiB") && text[12] >= '1' && text[12] <= '9'))
+        << text;
 }
 
 TEST(Runner, AnUprightViewHoldsTheGameAndTurningBackGoesOnFromTheSameFrame) {

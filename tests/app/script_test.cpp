@@ -24,10 +24,13 @@ call 1st_Scene SelectStars 4
 back
 dump out.json
 screenshot a.png
+finger 2 press 1 1
+finger 0 drag dust 1 2 0.5
+finger 9 release
 resize 720 1280
 )",
                                        "t.txt");
-    ASSERT_EQ(cmds.size(), 13u);
+    ASSERT_EQ(cmds.size(), 16u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[2].line, 5);
@@ -35,9 +38,17 @@ resize 720 1280
     EXPECT_EQ(cmds[7].target, "Rect1");
     EXPECT_EQ(cmds[8].arg, 4);
     EXPECT_EQ(cmds[11].file, "a.png");
-    EXPECT_EQ(cmds[12].kind, Command::Kind::Resize);
-    EXPECT_EQ(cmds[12].width, 720);
-    EXPECT_EQ(cmds[12].height, 1280);
+    // Without "finger" a pointer command is finger 0's.
+    EXPECT_EQ(cmds[2].finger, 0);
+    EXPECT_EQ(cmds[12].kind, Command::Kind::Press);
+    EXPECT_EQ(cmds[12].finger, 2);
+    EXPECT_FLOAT_EQ(cmds[12].y, 1);
+    EXPECT_EQ(cmds[13].kind, Command::Kind::Drag);
+    EXPECT_EQ(cmds[13].name, "dust");
+    EXPECT_EQ(cmds[14].finger, 9);
+    EXPECT_EQ(cmds[15].kind, Command::Kind::Resize);
+    EXPECT_EQ(cmds[15].width, 720);
+    EXPECT_EQ(cmds[15].height, 1280);
 }
 
 TEST(Script, ABadLineNamesItsLineAndReason) {
@@ -55,6 +66,13 @@ TEST(Script, ABadLineNamesItsLineAndReason) {
         {std::string("screenshot a.png\0.txt", 21), "t.txt:2: a NUL byte in the line"},
         {"gate", "\"gate\" needs pass, fail or close"},
         {"gate maybe", "\"gate\" takes pass, fail or close, got \"maybe\""},
+        {"finger", "\"finger\" needs a finger number"},
+        {"finger 10 press 1 1", "a finger number out of range"},
+        {"finger -1 release", "a finger number out of range"},
+        {"finger 1", "\"finger\" needs a command after its number"},
+        {"finger 1 wait 2", "\"finger\" goes before press, move, release, tap, drag or dragto, not \"wait\""},
+        {"finger 1 finger 2 release", "not \"finger\""},
+        {"finger 1 press 1", "\"press\" needs Y"},
         {"resize 720", "\"resize\" needs a height"},
         {"resize 720 12", "a height out of range"},
         {"resize 720x1280", "a width must be an integer"},

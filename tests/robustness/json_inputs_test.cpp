@@ -51,7 +51,7 @@ std::vector<Reader> readers() {
         return r;
     }();
     return {
-        {"scene", R"({"objects": [{"name": "a", "position": @}]})", "[1, 2, 0]",
+        {"scene", R"({"objects": [{"name": "a", "position": @, "components": [{"type": "Camera"}]}]})", "[1, 2, 0]",
          [](const std::string& text) {
              OverlayAssets assets(HeadlessGame::shippedAssets());
              assets.put("scenes/x.json", text);

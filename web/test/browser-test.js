@@ -300,7 +300,9 @@ async function runDevice(browser, device, figures) {
       const close = await point(page, 'TestAdCardClose');
       if (close) {
         await page.touchscreen.tap(close.x, close.y);
-        await sleep(700);
+        // Until the card is gone, not for a guess of how long that takes on this machine.
+        const until = Date.now() + 10000;
+        while (Date.now() < until && (await point(page, 'TestAdCardClose'))) await sleep(100);
       }
       await page.touchscreen.tap(play.x, play.y);
       s = await waitForStatus(page, (x) => x.scene === CLEANING, 15000);
@@ -333,6 +335,8 @@ async function runDevice(browser, device, figures) {
     await page.evaluate(() => history.back());
     const menu = s && (await waitForStatus(page, (x) => x.scene === MENU, 10000));
     check(name, 'the back gesture is the game\'s back key (cleaning -> menu)', !!menu && page.url().startsWith(origin));
+
+    await restingThumb(page, cdp, device, origin);
 
     // Rating: the repair scene's script rates; the flag is still there after a reload.
     await page.goto(`${origin}/?scene=${REPAIR}&script=repair`, { waitUntil: 'load' });
@@ -371,6 +375,75 @@ async function runDevice(browser, device, figures) {
     server.close();
     await context.close();
   }
+}
+
+// Two fingers through CDP touch events: a thumb rests at the screen's left edge (where a child
+// holds the phone) while another finger taps the wash stage open and drags the sponge over
+// every spot; the thumb lifts halfway and the rubbing goes on. The wash must end as it does
+// with one finger.
+const SPOTS = ['thing66', 'thing55', 'thing44', 'thing33', 'thing22', 'thing1100', 'thing77', 'thing88', 'thing99', 'thing101', 'thing111'];
+
+async function restingThumb(page, cdp, device, origin) {
+  const name = device.name;
+  // touchStart and touchMove list every finger down; touchEnd lists the fingers that lift
+  // (none: all of them), as this Chromium reads them.
+  const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  const objects = async () => new Map((await dump(page)).objects.map((o) => [o.name, o]));
+  const clean = (o) => o && o.tint && o.tint[3] <= 0;
+  await page.goto(`${origin}/?scene=1&prefs=memory`, { waitUntil: 'load' });
+  await firstFrame(page);
+  const thumb = { x: 2, y: device.viewport.height * 0.8, id: 1 };
+  let thumbDown = true;
+  await touch('touchStart', [thumb]);
+  const left = await waitForSteadyPoint(page, 'leftMask', device.viewport, 20000);
+  if (!check(name, 'two fingers: the wash stage button is on screen', !!left)) return;
+  await touch('touchStart', [thumb, { x: left.x, y: left.y, id: 2 }]);
+  await sleep(150);
+  await touch('touchEnd', [{ x: left.x, y: left.y, id: 2 }]);
+  const dust = await waitForSteadyPoint(page, 'dust', device.viewport, 20000);
+  if (!check(name, 'two fingers: with the thumb down, a tap opened the wash and the sponge came', !!dust)) {
+    await touch('touchEnd', []);
+    return;
+  }
+  let finger = { x: dust.x, y: dust.y, id: 3 };
+  await touch('touchStart', [thumb, finger]);
+  const down = () => (thumbDown ? [thumb, finger] : [finger]);
+  const rubbed = [];
+  for (let i = 0; i < SPOTS.length; i++) {
+    const spot = await point(page, SPOTS[i]);
+    if (!spot) break;
+    // The sponge's origin under the finger goes onto the spot in a few steps, then rubs there.
+    const from = { x: finger.x, y: finger.y };
+    for (let k = 1; k <= 6; k++) {
+      finger = { ...finger, x: from.x + ((spot.x - from.x) * k) / 6, y: from.y + ((spot.y - from.y) * k) / 6 };
+      await touch('touchMove', down());
+      await sleep(30);
+    }
+    const until = Date.now() + 8000;
+    let done = clean((await objects()).get(SPOTS[i]));
+    for (let k = 0; !done && Date.now() < until; k++) {
+      finger = { ...finger, x: spot.x + (k % 2 ? 1 : -1) };
+      await touch('touchMove', down());
+      await sleep(250);
+      done = clean((await objects()).get(SPOTS[i]));
+    }
+    if (done) rubbed.push(SPOTS[i]);
+    if (i === 4) {
+      // The thumb lifts in the middle of the drag.
+      thumbDown = false;
+      await touch('touchEnd', [thumb]);
+    }
+  }
+  await touch('touchEnd', []);
+  check(name, 'two fingers: every spot rubbed clean, the thumb down for the first five', rubbed.length === SPOTS.length, `clean: ${rubbed.join(', ')}`);
+  const offered = await waitFor(page, 'the caps offered', () => {
+    const d = JSON.parse(Module.UTF8ToString(Module._tt_web_dump()));
+    const mask = d.objects.find((o) => o.name === 'centerMask');
+    return mask && mask.button === true;
+  }, 15000);
+  const log = (await dump(page)).log.filter((e) => e.level === 'error');
+  check(name, 'two fingers: the wash ended and offered the caps, with no error', offered && log.length === 0, log.map((e) => e.text).join('; '));
+  await page.screenshot({ path: path.join(outDir, name, 'page-two-fingers.png') });
 }
 
 // The desktop game records the same script at the same size; each of the browser's pictures
@@ -637,6 +710,25 @@ async function checkSite(browser, figures) {
     check('site', 'without IndexedDB: one warning, the game plays and keeps the rating for the visit',
       !!rated && d.prefs.isRated === 1 && warnings.length === 1 && problems.length === 0,
       `${warnings.length} warnings; ${problems.join(' | ')}`);
+
+    // The language: the browser's preferences, or the address's ?lang= over them.
+    const shown = async (query) => {
+      const p = await openPage(context, DEVICES[0], origin, problems);
+      await p.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'languages', { get: () => ['pl-PL', 'pl', 'en'], configurable: true });
+      });
+      await p.goto(`${origin}/${query}`, { waitUntil: 'load' });
+      if (!(await firstFrame(p))) return { text: null, lang: null };
+      const label = (await dump(p)).objects.find((o) => o.name === 'noticePlayLabel');
+      const result = { text: label ? label.text : null, lang: await p.evaluate(() => document.documentElement.lang) };
+      await p.close();
+      return result;
+    };
+    const polish = await shown('?prefs=memory');
+    const german = await shown('?prefs=memory&lang=de');
+    check('site', "the browser's language (pl), or ?lang=de over it",
+      polish.text === 'Gramy!' && polish.lang === 'pl' && german.text === "Los geht's!" && german.lang === 'de',
+      `${JSON.stringify(polish)} ${JSON.stringify(german)}`);
   } finally {
     await context.close();
     server.close();

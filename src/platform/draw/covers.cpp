@@ -29,7 +29,7 @@ void SceneDrawer::visibleTiles(int w, int h, std::int64_t x, std::int64_t y, std
     // Tiles of a quarter of the screen each way, laid from the picture's centre: a layer
     // centred on the camera is cut exactly at the screen's edges.
     const int tw = std::max(64, static_cast<int>(sw / 4)), th = std::max(64, static_cast<int>(sh / 4));
-    if (inside || std::int64_t(w) * h <= std::int64_t(tw) * th * 4) {
+    if (!m_optimisations.tiles || inside || std::int64_t(w) * h <= std::int64_t(tw) * th * 4) {
         out.push_back({PixelBox{0, 0, w, h}, static_cast<int>(x), static_cast<int>(y)});
         return;
     }

@@ -79,8 +79,8 @@ std::size_t SceneDrawer::findCovers() {
     for (std::size_t i = m_items.size(); i-- > 0;) {
         const Item& it = m_items[i];
         if (!it.renderer) continue;
-        if (hidesBelow(*it.renderer, it.kind, i)) return i;
-        if (i > 0) addCovers(*it.renderer, it.kind, i);
+        if (m_optimisations.hiddenLayers && hidesBelow(*it.renderer, it.kind, i)) return i;
+        if (m_optimisations.covers && i > 0) addCovers(*it.renderer, it.kind, i);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/draw/draw_list.h"
+#include "platform/draw/optimisations.h"
 #include "platform/draw/renderer_kinds.h"
 #include "platform/draw/texture_source.h"
 #include "platform/draw/view.h"
@@ -38,11 +39,15 @@ public:
     std::uint64_t signature(const engine::World& world, std::size_t bursts, int width, int height) const;
     /// Whether the last list had a sprite still growing or shrinking: the next frame differs.
     bool settling() const { return m_settling; }
+    /// Which of covers, hidden layers and tiles to use (all by default).
+    void setOptimisations(const Optimisations& o) { m_optimisations = o; }
     /// Forgets the sizes of renderers not drawn in the two draws before `draw`.
     void forgetUnseen(std::uint64_t draw);
 
     /// What was drawn, for the benchmark's like-for-like bare program: quads and their pixels.
     std::uint64_t quads() const { return m_quads; }
+    /// Of them, those turned or mirrored.
+    std::uint64_t turnedQuads() const { return m_turnedQuads; }
     double quadPixels() const { return m_quadPixels; }
 
     /// Game frames (not draws: a fast display draws each frame several times) at one size
@@ -97,8 +102,8 @@ private:
     bool drawTiles(const engine::Renderer& r, const std::string& sprite, const Placement& p, int w, int h);
     void drawBurst(const Burst& b);
     void copy(const TextureRef& t, const Placement& p, const Colour& tint);
-    /// A large turned sprite as two textured triangles cut to the screen.
-    void copyTurnedLarge(const TextureRef& t, const Placement& p, const Colour& tint);
+    /// A turned sprite as two textured triangles cut to the screen.
+    void copyTurned(const TextureRef& t, const Placement& p, const Colour& tint);
     void fill(Colour flat, const Placement& p, const engine::Color& tint);
     /// The size track of `r` drawn `w` x `h` now; a renderer seen for the first time is
     /// taken to hold still: most do.
@@ -128,6 +133,7 @@ private:
     bool hidden(const Placement& p) const;
 
     RendererKinds m_kinds;
+    Optimisations m_optimisations;
     // The frame being built.
     TextureSource* m_textures = nullptr;
     DrawList* m_out = nullptr;
@@ -144,7 +150,7 @@ private:
     std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     bool m_settling = false;  ///< the last list had a sprite still growing or shrinking
     int m_cameraSceneWarned = INT_MIN;
-    std::uint64_t m_quads = 0;
+    std::uint64_t m_quads = 0, m_turnedQuads = 0;
     double m_quadPixels = 0;
 };
 

@@ -171,8 +171,9 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     countQuad(p);
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
-    if (turned && large) {
-        copyTurnedLarge(t, p, tint);
+    if (turned) ++m_turnedQuads;
+    if (turned && (large || m_optimisations.turnedTriangles)) {
+        copyTurned(t, p, tint);
         return;
     }
     DrawCommand cmd = copyOf(t, tint);
@@ -208,10 +209,10 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     record(std::move(cmd), src.w, src.h);
 }
 
-void SceneDrawer::copyTurnedLarge(const TextureRef& t, const Placement& p, const Colour& tint) {
-    // The software renderer turns a sprite through temporary pictures of its whole drawn
-    // size; a large one goes as two textured triangles, which it fills on screen only. The
-    // tint goes in the corners' colours rather than the texture's colour mod.
+void SceneDrawer::copyTurned(const TextureRef& t, const Placement& p, const Colour& tint) {
+    // The software renderer turns a copy through temporary pictures of its whole drawn size
+    // (rotated, then blended); two textured triangles it fills on screen only, from the
+    // texture itself. The tint goes in the corners' colours rather than the texture's mod.
     DrawCommand cmd = copyOf(t, Colour{});
     const float a = p.angle * std::numbers::pi_v<float> / 180, cs = std::cos(a), sn = std::sin(a);
     const float hx = p.width / 2, hy = p.height / 2;

@@ -1,12 +1,13 @@
 #include "platform/engine/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -22,6 +23,7 @@ std::size_t maxFileBytes(FileKind kind) {
         case FileKind::Sprite: return 4 * kMiB;
         case FileKind::Font: return 32 * kMiB;
         case FileKind::Store: return 64 * kKiB;
+        case FileKind::Texts: return 256 * kKiB;
     }
     return 0;
 }
@@ -35,6 +37,7 @@ std::string_view fileKindName(FileKind kind) {
         case FileKind::Sprite: return "a sprite";
         case FileKind::Font: return "a font";
         case FileKind::Store: return "the settings file";
+        case FileKind::Texts: return "a table of texts";
     }
     return "a file";
 }
@@ -120,35 +123,100 @@ std::string writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string writeWholeFile(const std::string& path, std::string_view bytes) {
-    std::string target = path;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            // O_NONBLOCK: a FIFO with no reader fails at once instead of hanging the run.
-            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) return errnoText("open");
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            std::string why = writeAll(fd, bytes);
-            if (::close(fd) != 0 && why.empty()) why = errnoText("close");
-            return why;
-        }
-        // Replace the file a link points to, not the link.
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+/// True for a link that names one of this process's own open streams: /dev/stdout,
+/// /dev/stderr, /dev/fd/N, /proc/self/fd/N (a pipe or terminal the caller handed over).
+/// Those are written through, as the caller asked; no other link is.
+static bool ownStream(const std::string& path) {
+    struct stat link {
+    }, target{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) return false;
+    if (path.starts_with("/dev/fd/") || path.starts_with("/proc/self/fd/")) return true;
+    for (const int fd : {1, 2}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return true;
     }
-    const std::string tmp = target + ".tmp." + std::to_string(::getpid());
+    return false;
+}
+
+std::string writeWholeFile(const std::string& path, std::string_view bytes) {
+    struct stat st {};
+    // lstat: a link is not looked through. It is replaced like a regular file, by the rename.
+    const bool stream = ownStream(path);
+    if (stream || (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
+        // O_NONBLOCK: a FIFO with no reader fails at once instead of hanging the run.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (stream ? 0 : O_NOFOLLOW));
+        if (fd < 0) return errnoText("open");
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        std::string why = writeAll(fd, bytes);
+        if (::close(fd) != 0 && why.empty()) why = errnoText("close");
+        return why;
+    }
+    // Beside the name given, not beside a link's target: rename() then replaces the name itself.
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
     ::unlink(tmp.c_str());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return errnoText("open");
     std::string why = writeAll(fd, bytes);
     if (::close(fd) != 0 && why.empty()) why = errnoText("close");
-    if (why.empty() && ::rename(tmp.c_str(), target.c_str()) != 0) why = errnoText("rename");
+    if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) why = errnoText("rename");
     if (!why.empty()) ::unlink(tmp.c_str());
     return why;
+}
+
+int openForWriting(const std::string& path, bool append, std::string& why) {
+    const int common =
+        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (ownStream(path) ? 0 : O_NOFOLLOW) | (append ? O_APPEND : 0);
+    int fd = ::open(path.c_str(), common);
+    if (fd < 0 && errno == ELOOP) {
+        // A link at the name: it goes (the file it points to stays as it is), and a file of
+        // our own takes its place. O_EXCL: a link planted again meanwhile is not followed either.
+        if (::unlink(path.c_str()) != 0) {
+            why = errnoText("unlink the link");
+            return -1;
+        }
+        errno = ENOENT;
+    }
+    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), common | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st {};
+    if (!append && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        why = errnoText("ftruncate");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (!name.starts_with(prefix)) continue;
+        const std::size_t mark = name.rfind(".tmp.");
+        if (mark == std::string_view::npos || mark == 0) continue;
+        const std::string_view digits = name.substr(mark + 5);
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        // A live process (this one, or another run writing into the same folder) is not disturbed.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string full = (dir.empty() ? std::string(".") : dir) + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace engine

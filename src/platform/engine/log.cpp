@@ -1,11 +1,11 @@
 #include "platform/engine/log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/engine/bounded.h"
+#include "platform/engine/files.h"
 #include "platform/engine/text.h"
 
 namespace engine {
@@ -37,7 +37,10 @@ void Log::write(LogLevel level, std::string text) {
             ok = std::fflush(m_file) == 0 && ok;
             if (!ok) {
                 // The entry stays in memory (and in the dump); the run reports the loss at its end.
-                if (m_failedWrites++ == 0) m_failure = std::strerror(errno);
+                if (m_failedWrites++ == 0) {
+                    m_failure = std::strerror(errno);
+                    m_failureSerial = m_serial;
+                }
                 std::clearerr(m_file);
             }
         }
@@ -47,16 +50,22 @@ void Log::write(LogLevel level, std::string text) {
         }
     }
     appendBounded(m_entries, LogEntry{level, std::move(text)}, kMaxEntries);
+    ++m_serial;
+}
+
+WriteFailure Log::lastAsFailure() const {
+    if (m_entries.empty()) return {};
+    return {m_serial - 1, m_entries.back().text};
 }
 
 bool Log::openFile(const std::string& path) {
     closeFile();
     // Without blocking: a FIFO nobody reads is refused instead of hanging the start. A pipe
-    // with a reader (or a terminal) is written as usual.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    // with a reader (or a terminal) is written as usual; a link at the name is replaced by
+    // the log, never written through.
+    std::string why;
+    const int fd = openForWriting(path, false, why);
     if (fd < 0) return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_file = ::fdopen(fd, "w");
     if (!m_file) ::close(fd);
     m_failedWrites = 0;
@@ -64,7 +73,10 @@ bool Log::openFile(const std::string& path) {
 }
 
 void Log::closeFile() {
-    if (m_file && std::fclose(m_file) != 0 && m_failedWrites++ == 0) m_failure = std::strerror(errno);
+    if (m_file && std::fclose(m_file) != 0 && m_failedWrites++ == 0) {
+        m_failure = std::strerror(errno);
+        m_failureSerial = m_serial;
+    }
     m_file = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@ enum class LogLevel { Info, Warning, Error };
 
 /// "info", "warning" or "error", as the state dump and the log file spell it.
 std::string_view levelName(LogLevel level);
+
+/// The first write of one kind that failed (a picture, the settings, …): the log line that
+/// said so and the log's serial when it was written, so that the first of several kinds is known.
+struct WriteFailure {
+    std::uint64_t serial = 0;
+    std::string line;
+    bool empty() const { return line.empty(); }
+};
 
 struct LogEntry {
     LogLevel level;
@@ -35,8 +44,13 @@ public:
     void closeFile();
     /// How many entries could not be written to the file since it was opened (a full disk).
     int failedWrites() const { return m_failedWrites; }
-    /// Why the first of them failed.
+    /// Why the first of them failed, and the serial of its entry.
     const std::string& writeFailure() const { return m_failure; }
+    std::uint64_t writeFailureSerial() const { return m_failureSerial; }
+    /// How many entries were ever written (counting those the bound let go): the next one's serial.
+    std::uint64_t serial() const { return m_serial; }
+    /// A WriteFailure for the entry just written (the last of `entries()`).
+    WriteFailure lastAsFailure() const;
     /// Also prints each entry to stderr (on by default for warnings and errors).
     void setEcho(bool on) { m_echo = on; }
 
@@ -48,6 +62,8 @@ private:
     std::FILE* m_file = nullptr;
     int m_failedWrites = 0;
     std::string m_failure;
+    std::uint64_t m_failureSerial = 0;
+    std::uint64_t m_serial = 0;
     bool m_echo = true;
 };
 

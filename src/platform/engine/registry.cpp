@@ -45,7 +45,7 @@ void registerEngineComponents(ComponentRegistry& r) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("volume", &AudioSource::volume);
-    r.add<Camera>().field("orthographicSize", &Camera::orthographicSize);
+    r.add<Camera>().field("orthographicSize", &Camera::orthographicSize, FieldCheck::Positive);
     r.add<ModalLayer>()
         .field("order", &ModalLayer::order)
         .field("backTarget", &ModalLayer::backTarget)

@@ -39,7 +39,9 @@ public:
 /// How the loader checks a field beyond its type.
 enum class FieldCheck {
     None,
-    Asset,  ///< a string naming a file under the asset root that must exist
+    Asset,     ///< a string naming a file under the asset root that must exist
+    Positive,  ///< a number greater than 0 (a size that is divided by or drawn at)
+    Text,      ///< a key of the language table (World::texts): the field holds that key's text
 };
 
 struct FieldInfo {
@@ -50,6 +52,8 @@ struct FieldInfo {
     std::function<ObjectRef*(Component&)> ref;
     /// For asset fields: the asset paths the field holds after reading.
     std::function<std::vector<std::string>(Component&)> assets;
+    /// For string fields: the string itself (a Text field's key, replaced by its text).
+    std::function<std::string*(Component&)> string;
 };
 
 struct ComponentType {
@@ -76,8 +80,10 @@ public:
             f.read = [member](Component& c, FieldReader& r) { r.read(static_cast<T&>(c).*member); };
             if constexpr (std::is_same_v<M, ObjectRef>)
                 f.ref = [member](Component& c) { return &(static_cast<T&>(c).*member); };
-            if constexpr (std::is_same_v<M, std::string>)
+            if constexpr (std::is_same_v<M, std::string>) {
                 f.assets = [member](Component& c) { return std::vector<std::string>{static_cast<T&>(c).*member}; };
+                f.string = [member](Component& c) { return &(static_cast<T&>(c).*member); };
+            }
             if constexpr (std::is_same_v<M, std::vector<NamedAsset>>)
                 f.assets = [member](Component& c) {
                     std::vector<std::string> out;

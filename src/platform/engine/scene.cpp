@@ -1,11 +1,13 @@
 #include "platform/engine/scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/engine/assets.h"
+#include "platform/engine/components.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/json_input.h"
 #include "platform/engine/object.h"
@@ -215,10 +217,23 @@ public:
             if (!target) p.where.fail("no object named " + engine::quoted(p.ref->name) + " in the scene");
             p.ref->object = target;
         }
+        // Every frame is drawn and touched through the scene's camera: without one the first
+        // lookup failed in the middle of play.
+        const auto kept = [](const auto& r) { return r->keepAlive() && !r->destroyed() && hasCamera(*r); };
+        if (!std::any_of(scene.roots.begin(), scene.roots.end(), [](const auto& r) { return hasCamera(*r); }) &&
+            !std::any_of(m_world.roots().begin(), m_world.roots().end(), kept))
+            root.key("objects").fail("no active object has a Camera; a scene needs one to be drawn and touched");
         return scene;
     }
 
 private:
+    /// True when `o` or one of its children, all active, has a Camera.
+    static bool hasCamera(const GameObject& o) {
+        if (!o.activeSelf()) return false;
+        if (o.findComponent<Camera>()) return true;
+        return std::any_of(o.children().begin(), o.children().end(), [](const auto& c) { return hasCamera(*c); });
+    }
+
     static GameObject* findIn(GameObject& o, const std::string& name) {
         if (o.name() == name) return &o;
         for (const auto& c : o.children())
@@ -285,6 +300,15 @@ private:
             JsonFieldReader reader(val, w.key(k));
             f->read(*c, reader);
             if (f->ref) m_refs.push_back({f->ref(*c), w.key(k)});
+            // A camera of size 0 made every drawing divide by zero (a crash inside SDL).
+            if (f->check == FieldCheck::Positive && !(val.get<double>() > 0))
+                w.key(k).fail("must be greater than 0, got " + val.dump());
+            if (f->check == FieldCheck::Text && f->string) {
+                std::string& key = *f->string(*c);
+                const Texts& texts = m_world.texts();
+                if (!texts.has(key)) w.key(k).fail("no text " + engine::quoted(key, 80) + " in lang/en.json");
+                key = texts.get(key);
+            }
             if (f->check == FieldCheck::Asset && f->assets)
                 for (const std::string& a : f->assets(*c)) {
                     if (a.empty()) continue;

@@ -23,6 +23,12 @@ struct World::ScheduledRoutine {
 
 World::World(const Assets& assets, const SceneLibrary* scenes) : m_assets(assets), m_scenes(scenes) {}
 
+const Texts& World::texts() const {
+    if (!m_hasTexts) m_texts = Texts::load(m_assets, "en");
+    m_hasTexts = true;
+    return m_texts;
+}
+
 World::~World() {
     // Routines may hold references into components: end them before the objects go.
     m_routines.clear();
@@ -253,7 +259,7 @@ void World::stopRoutines(const Component& owner) {
 void World::objectDeactivated(GameObject& o) {
     for (const auto& c : o.components()) stopRoutines(*c);
     for (const auto& ch : o.children()) objectDeactivated(*ch);
-    if (m_pressed && !m_pressed->activeInHierarchy()) m_pressed = nullptr;
+    forgetPressed(o, true);
 }
 
 // --- pointer ------------------------------------------------------------------------------
@@ -266,16 +272,9 @@ void World::setScreenSize(int width, int height) {
     m_screenW = width;
     m_screenH = height;
     if (upright() && !wasUpright) {
-        // The finger that is down may lift while upright, where nothing reaches the game: end
-        // its press now, where the pointer last was (handled when the game goes on).
-        bool held = m_held;
-        Vector2 at = m_pointer;
-        for (const PointerEvent& e : m_pointerQueue) {
-            if (e.kind == PointerEvent::Kind::Press) held = true;
-            if (e.kind == PointerEvent::Kind::Release) held = false;
-            at = e.screen;
-        }
-        if (held) m_pointerQueue.push_back({PointerEvent::Kind::Release, at});
+        // A finger that is down may lift while upright, where nothing reaches the game: end
+        // every press now, where its pointer last was (handled when the game goes on).
+        queueReleaseOfAllPointers();
     }
     for (auto& h : m_hooks) h->screenResized();
     std::vector<Component*> live;
@@ -334,6 +333,78 @@ GameObject* World::hitTest(const Vector2& world) const {
     return best;
 }
 
+World::Pointer* World::findPointer(PointerId id) {
+    for (Pointer& p : m_pointers)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const World::Pointer* World::findPointer(PointerId id) const {
+    for (const Pointer& p : m_pointers)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void World::forgetPressed(const GameObject& o, bool onlyInactive) {
+    for (Pointer& p : m_pointers)
+        if (p.pressed && (onlyInactive ? !p.pressed->activeInHierarchy() : p.pressed == &o)) p.pressed = nullptr;
+}
+
+Vector2 World::pointerScreen() const {
+    if (m_currentPointer >= 0) return m_pointers[static_cast<std::size_t>(m_currentPointer)].screen;
+    return m_pointer;
+}
+
+Vector2 World::pointerScreen(PointerId pointer) const {
+    const Pointer* p = findPointer(pointer);
+    return p && p->held ? p->screen : pointerScreen();
+}
+
+bool World::pointerHeld() const {
+    return std::any_of(m_pointers.begin(), m_pointers.end(), [](const Pointer& p) { return p.held; });
+}
+
+bool World::pointerHeld(PointerId pointer) const {
+    const Pointer* p = findPointer(pointer);
+    return p && p->held;
+}
+
+GameObject* World::pressedObject() const {
+    for (const Pointer& p : m_pointers)
+        if (p.held && p.pressed) return p.pressed;
+    return nullptr;
+}
+
+GameObject* World::pressedObject(PointerId pointer) const {
+    const Pointer* p = findPointer(pointer);
+    return p && p->held ? p->pressed : nullptr;
+}
+
+std::vector<GameObject*> World::pressedObjects() const {
+    std::vector<GameObject*> out;
+    for (const Pointer& p : m_pointers)
+        if (p.held && p.pressed) out.push_back(p.pressed);
+    return out;
+}
+
+void World::queueReleaseOfAllPointers() {
+    // Which pointers will be down once the queue has been handled, and where.
+    std::vector<std::pair<PointerId, Vector2>> down;
+    for (const Pointer& p : m_pointers)
+        if (p.held) down.emplace_back(p.id, p.screen);
+    for (const PointerEvent& e : m_pointerQueue) {
+        auto it = std::find_if(down.begin(), down.end(), [&](const auto& d) { return d.first == e.pointer; });
+        if (e.kind == PointerEvent::Kind::Release) {
+            if (it != down.end()) down.erase(it);
+        } else if (it != down.end()) {
+            it->second = e.screen;
+        } else if (e.kind == PointerEvent::Kind::Press) {
+            down.emplace_back(e.pointer, e.screen);
+        }
+    }
+    for (const auto& [id, at] : down) m_pointerQueue.push_back({PointerEvent::Kind::Release, at, id});
+}
+
 void World::handlePointer() {
     auto send = [this](GameObject& o, void (Component::*fn)(), std::string_view name) {
         for (std::size_t i = 0; i < o.components().size(); ++i) {
@@ -342,33 +413,62 @@ void World::handlePointer() {
             guard(c, name, [&] { (c->*fn)(); });
         }
     };
-    bool pressedNow = false, releasedNow = false;
     for (const PointerEvent& e : m_pointerQueue) {
         m_pointer = e.screen;
-        if (e.kind == PointerEvent::Kind::Press && !m_held) {
-            m_held = true;
-            pressedNow = true;
-            m_pressed = nullptr;
-            m_lastPress = PressRecord{m_frame, {}, nullptr, false};
+        Pointer* p = findPointer(e.pointer);
+        if (e.kind == PointerEvent::Kind::Press && !(p && p->held)) {
+            if (!p) p = &m_pointers.emplace_back(Pointer{e.pointer, e.screen});
+            p->screen = e.screen;
+            p->held = true;
+            p->pressedNow = true;
+            p->pressed = nullptr;
+            PressRecord press{m_frame, {}, nullptr, false};
             if (const Camera* cam = tryMainCamera()) {
-                const Vector3 w = cam->screenToWorld({m_pointer.x, m_pointer.y, 0}, screenSize());
-                m_pressed = hitTest({w.x, w.y});
-                m_lastPress = PressRecord{m_frame, {w.x, w.y}, m_pressed, true};
+                const Vector3 w = cam->screenToWorld({e.screen.x, e.screen.y, 0}, screenSize());
+                press = PressRecord{m_frame, {w.x, w.y}, hitTest({w.x, w.y}), true};
             } else {
                 log::error("ENGINE: [World.pointer] the scene has no active camera");
             }
-            if (m_pressed) send(*m_pressed, &Component::onPointerDown, "onPointerDown");
-        } else if (e.kind == PointerEvent::Kind::Release && m_held) {
-            m_held = false;
-            releasedNow = true;
-            if (m_pressed && !m_pressed->destroyed()) send(*m_pressed, &Component::onPointerUp, "onPointerUp");
-            m_pressed = nullptr;
+            // An object belongs to the pointer that pressed it until that pointer lifts: another
+            // finger on it takes nothing and is no press.
+            const bool taken = press.hit && std::any_of(m_pointers.begin(), m_pointers.end(), [&](const Pointer& q) {
+                                   return &q != p && q.held && q.pressed == press.hit;
+                               });
+            if (taken) continue;
+            p->pressed = press.hit;
+            m_lastPress = press;
+            if (p->pressed) {
+                m_currentPointer = p - m_pointers.data();
+                send(*p->pressed, &Component::onPointerDown, "onPointerDown");
+            }
+        } else if (p && e.kind != PointerEvent::Kind::Release) {
+            // A move, or a press of a pointer already down: it is there now.
+            p->screen = e.screen;
+        } else if (p && e.kind == PointerEvent::Kind::Release && p->held) {
+            p->screen = e.screen;
+            p->held = false;
+            p->releasedNow = true;
+            if (p->pressed && !p->pressed->destroyed()) {
+                m_currentPointer = p - m_pointers.data();
+                send(*p->pressed, &Component::onPointerUp, "onPointerUp");
+            }
+            p->pressed = nullptr;
         }
+        m_currentPointer = -1;
     }
     m_pointerQueue.clear();
     // Drag once per frame while held, moved or not; not in the frame of the press or release.
-    if (m_held && !pressedNow && !releasedNow && m_pressed && !m_pressed->destroyed() && m_pressed->activeInHierarchy())
-        send(*m_pressed, &Component::onPointerDrag, "onPointerDrag");
+    for (std::size_t i = 0; i < m_pointers.size(); ++i) {
+        Pointer& p = m_pointers[i];
+        if (p.held && !p.pressedNow && !p.releasedNow && p.pressed && !p.pressed->destroyed() &&
+            p.pressed->activeInHierarchy()) {
+            m_currentPointer = static_cast<std::ptrdiff_t>(i);
+            send(*p.pressed, &Component::onPointerDrag, "onPointerDrag");
+        }
+    }
+    m_currentPointer = -1;
+    std::erase_if(m_pointers, [](const Pointer& p) { return !p.held; });
+    for (Pointer& p : m_pointers) p.pressedNow = p.releasedNow = false;
 }
 
 // --- scenes -------------------------------------------------------------------------------
@@ -385,8 +485,7 @@ void World::clearScene() {
         if (!r->keepAlive()) r->markDestroyed();
     m_cleanupDue = true;
     cleanup();
-    m_held = false;
-    m_pressed = nullptr;
+    m_pointers.clear();
     m_pointerQueue.clear();
 }
 
@@ -430,7 +529,7 @@ void World::dropObject(GameObject& o) {
     for (auto& ch : o.m_children) dropObject(*ch);
     for (auto& c : o.m_components) dropComponent(*c);
     for (auto& h : m_hooks) h->forget(o);
-    if (m_pressed == &o) m_pressed = nullptr;
+    forgetPressed(o, false);
 }
 
 void World::cleanup() {

@@ -14,6 +14,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/errors.h"
 #include "platform/engine/math.h"
+#include "platform/engine/texts.h"
 
 namespace engine {
 
@@ -25,10 +26,15 @@ class ModalLayer;
 class Routine;
 struct SceneLibrary;
 
+/// Which pointer an event belongs to: each finger on the screen is a pointer of its own. The
+/// mouse, a script command that names no finger and the first finger of a script are 0.
+using PointerId = std::int64_t;
+
 /// A pointer event in screen pixels (origin top left), as the front end or a script feeds it.
 struct PointerEvent {
     enum class Kind { Press, Move, Release } kind;
     Vector2 screen;
+    PointerId pointer = 0;
 };
 
 /// Something the front end should make heard or seen once: a sound started, a burst played.
@@ -66,6 +72,9 @@ public:
     ~World();
 
     const Assets& assets() const { return m_assets; }
+    /// The words shown, in the run's language; English from the assets until `setTexts`.
+    const Texts& texts() const;
+    void setTexts(Texts texts) { m_texts = std::move(texts), m_hasTexts = true; }
 
     // --- objects --------------------------------------------------------------------
     /// Creates an empty root object at the end of the scene.
@@ -113,20 +122,38 @@ public:
     std::size_t invokeCount() const { return m_invokes.size(); }
 
     // --- pointer --------------------------------------------------------------------
+    // Every pointer (finger) is routed on its own: a press goes to the topmost collider under
+    // it unless another held pointer already holds that object (then the press takes nothing);
+    // the object it took gets one drag per frame while that pointer is held and the release
+    // when that pointer lifts. A pointer that took nothing changes nothing for the others.
+
     /// Queues a pointer event; it is handled at the start of the next frame. While the view
     /// is upright (the game is held) a pointer event reaches nothing and is dropped.
     void queuePointer(const PointerEvent& e) {
         if (!upright()) m_pointerQueue.push_back(e);
     }
-    /// The pointer's screen position, last known.
-    Vector2 pointerScreen() const { return m_pointer; }
-    bool pointerHeld() const { return m_held; }
-    /// The object that the held pointer pressed, if it is still alive.
-    GameObject* pressedObject() const { return m_pressed; }
+    /// Queues a release of every pointer that is held, or will be once the queued events are
+    /// handled, at its last known position (the app goes away: the lifts may never come).
+    void queueReleaseOfAllPointers();
+    /// Inside a pointer callback, the screen position of the pointer being handled; otherwise
+    /// that of the latest pointer event, whichever pointer it came from.
+    Vector2 pointerScreen() const;
+    /// The last known screen position of `pointer` while it is held, else pointerScreen().
+    Vector2 pointerScreen(PointerId pointer) const;
+    /// Whether any pointer is held.
+    bool pointerHeld() const;
+    bool pointerHeld(PointerId pointer) const;
+    /// The object a held pointer pressed, if it is still alive: of the held pointers, the one
+    /// pressed earliest that holds an object.
+    GameObject* pressedObject() const;
+    /// The object `pointer` holds, or nullptr.
+    GameObject* pressedObject(PointerId pointer) const;
+    /// Every object a held pointer holds, in the order the pointers were pressed.
+    std::vector<GameObject*> pressedObjects() const;
     /// The latest press: its frame (-1 before the first), its world point and the object it
     /// went to (nullptr when nothing took it). Read it in the frame of the press (`frame`
     /// equal to frame()): `hit` may be freed at the end of that frame. A press dropped while
-    /// input is blocked is not a press.
+    /// input is blocked is not a press, nor is one on an object another pointer holds.
     struct PressRecord {
         std::int64_t frame = -1;
         Vector2 world{};
@@ -303,6 +330,8 @@ private:
     void clearScene();
 
     const Assets& m_assets;
+    mutable Texts m_texts;
+    mutable bool m_hasTexts = false;
     const SceneLibrary* m_scenes;
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<FrameHook>> m_hooks;
@@ -334,10 +363,21 @@ private:
     std::optional<int> m_pendingScene;
     std::optional<Binding> m_back;
     Color m_background{0.55f, 0.8f, 0.95f, 1};
-    Vector2 m_pointer{};
-    bool m_held = false;
-    bool m_pressedThisFrame = false;
-    GameObject* m_pressed = nullptr;
+    /// One pointer that is held, or was released in the frame being handled.
+    struct Pointer {
+        PointerId id;
+        Vector2 screen;
+        GameObject* pressed = nullptr;
+        bool held = false;
+        bool pressedNow = false, releasedNow = false;
+    };
+    Pointer* findPointer(PointerId id);
+    const Pointer* findPointer(PointerId id) const;
+    void forgetPressed(const GameObject& o, bool onlyInactive);
+
+    Vector2 m_pointer{};                   ///< the latest pointer event's position
+    std::vector<Pointer> m_pointers;       ///< in the order they were pressed
+    std::ptrdiff_t m_currentPointer = -1;  ///< index in m_pointers of the one being handled
     PressRecord m_lastPress;
     int m_screenW = 1280, m_screenH = 720;
     bool m_cleanupDue = false;

@@ -87,14 +87,15 @@ bool PictureWriter::write(std::string path, int width, int height, std::vector<s
         // No workers (the browser build has no threads): the picture is written here.
         std::string why = writePng(path, width, height, pixels.data());
         std::lock_guard lock(m_mutex);
-        if (!why.empty()) m_failed.emplace_back(std::move(path), std::move(why));
+        if (!why.empty()) m_failed.push_back({m_asked, std::move(path), std::move(why)});
+        ++m_asked;
         if (m_spare.size() < 2) m_spare.push_back(std::move(pixels));
         return true;
     }
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_queue.size() < m_maxWaiting; });
-        m_queue.push_back({std::move(path), width, height, std::move(pixels)});
+        m_queue.push_back({m_asked++, std::move(path), width, height, std::move(pixels)});
     }
     m_changed.notify_all();
     return true;
@@ -106,9 +107,11 @@ int PictureWriter::finish() {
     // The spare buffers are a screen each: they go with the recording.
     m_spare.clear();
     m_spare.shrink_to_fit();
-    // Logged here, on the caller's thread: the log belongs to the game's thread.
-    for (const auto& [path, why] : m_failed)
-        engine::log::error("VIDEO: [" + path + "] cannot write the screenshot: " + why);
+    // Logged here, on the caller's thread (the log belongs to the game's thread), in the order
+    // they were asked for: the workers finish them in any order.
+    std::sort(m_failed.begin(), m_failed.end(), [](const Failure& a, const Failure& b) { return a.order < b.order; });
+    for (const Failure& f : m_failed)
+        engine::log::error("VIDEO: [" + f.path + "] cannot write the screenshot: " + f.why);
     const int failed = static_cast<int>(m_failed.size());
     m_failed.clear();
     return failed;
@@ -130,7 +133,7 @@ void PictureWriter::work() {
         {
             std::lock_guard lock(m_mutex);
             --m_busy;
-            if (!why.empty()) m_failed.emplace_back(std::move(job.path), std::move(why));
+            if (!why.empty()) m_failed.push_back({job.order, std::move(job.path), std::move(why)});
             if (m_spare.size() < 2) m_spare.push_back(std::move(job.pixels));
         }
         m_changed.notify_all();

@@ -38,6 +38,7 @@ public:
 
 private:
     struct Job {
+        std::uint64_t order = 0;  ///< when it was asked for: failures are told in this order
         std::string path;
         int width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
@@ -47,9 +48,14 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
-    std::vector<std::vector<std::uint32_t>> m_spare;            ///< buffers written out, for reuse (two at most)
-    int m_busy = 0;                                             ///< jobs being encoded
-    std::vector<std::pair<std::string, std::string>> m_failed;  ///< (picture, why) not written, until finish()
+    std::vector<std::vector<std::uint32_t>> m_spare;  ///< buffers written out, for reuse (two at most)
+    int m_busy = 0;                                   ///< jobs being encoded
+    struct Failure {
+        std::uint64_t order;
+        std::string path, why;
+    };
+    std::vector<Failure> m_failed;  ///< not written, until finish()
+    std::uint64_t m_asked = 0;      ///< pictures asked for so far
     bool m_stopping = false;
     std::size_t m_maxWaiting;
     std::vector<std::thread> m_workers;

@@ -15,6 +15,7 @@ void SdlExecutor::run(draw::DrawList& list) {
         !m_partial || m_pictureLost || list.width != m_shownW || list.height != m_shownH || !(bg == m_shownBackground);
     const std::vector<draw::ScreenBox> boxes =
         whole ? std::vector<draw::ScreenBox>{screen} : draw::changedBoxes(m_shown, list.commands, screen);
+    ++m_framesRun;
     m_pixelsOfFrames += static_cast<std::uint64_t>(screen.area());
     SDL_SetRenderDrawColor(m_renderer, bg.r, bg.g, bg.b, 255);
     if (boxes.size() == 1 && boxes[0] == screen) {

@@ -34,6 +34,7 @@ public:
     /// blend mode of a fill (put back to blending after), then the drawing call itself.
     void runCommand(const draw::DrawCommand& c);
 
+    std::uint64_t framesRun() const { return m_framesRun; }
     std::uint64_t framesInPart() const { return m_framesInPart; }
     std::uint64_t pixelsRedrawn() const { return m_pixelsRedrawn; }
     std::uint64_t pixelsOfFrames() const { return m_pixelsOfFrames; }
@@ -46,6 +47,7 @@ private:
     draw::Colour m_shownBackground{0, 0, 0, 0};
     int m_shownW = 0, m_shownH = 0;
     std::vector<SDL_Vertex> m_vertices;  ///< a geometry command's corners as SDL takes them
+    std::uint64_t m_framesRun = 0;       ///< lists run
     std::uint64_t m_framesInPart = 0;    ///< draws that redrew only what changed
     std::uint64_t m_pixelsRedrawn = 0;   ///< pixels cleared and drawn again, over all draws
     std::uint64_t m_pixelsOfFrames = 0;  ///< pixels of the screen, over all draws

@@ -60,6 +60,10 @@ private:
     }
     void texturesLost() override {
         if (m_textures) m_textures->clear();
+        // A list not yet run points at textures that are gone: it is made again.
+        if (m_pending) m_drawnFrame = -1;
+        m_pending = false;
+        m_forceDraw = true;
     }
     void enteredBackground() override {
         if (m_audio) m_audio->pause();
@@ -74,8 +78,11 @@ private:
 
     void collectLive(const engine::World& world);
     /// Draws the world: the scene drawer makes its list, the executor runs it inside what
-    /// changed since the picture on screen (all of it when that picture cannot be trusted).
+    /// changed since the picture on screen (all of it when that picture cannot be trusted);
+    /// with saved frames only, the list waits until its picture is read.
     void draw(engine::World& world);
+    /// Runs the list that waits, if any.
+    void runPending();
     /// Draws the turn-the-phone picture `tick` frames into its animation (draw/turn_picture.h).
     void drawTurnPicture(std::int64_t tick);
     void logStats() const;
@@ -95,16 +102,21 @@ private:
     std::uint64_t m_framesUnchanged = 0;  ///< game frames not drawn: nothing on screen had changed
     std::int64_t m_drawnFrame = -1;       ///< the world's frame drawn last
     std::uint64_t m_lastSignature = 0;
-    bool m_forceDraw = false;     ///< the window needs its picture again (shown, resized)
-    bool m_uprightShown = false;  ///< the turn picture is up: the audio is held for it
+    bool m_forceDraw = false;  ///< the window needs its picture again (shown, resized)
+    draw::Optimisations m_optimisations;
+    bool m_savedFramesOnly = false;  ///< offscreen, lists run only when a picture is read
+    bool m_pending = false;          ///< m_list is made and not run yet
+    bool m_uprightShown = false;     ///< the turn picture is up: the audio is held for it
     std::int64_t m_uprightTick = 0;
 };
 
 SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_window(o, assets, *this) {
     if (!m_window.ok()) return;
-    const char* full = SDL_getenv("TT_FULL_REDRAW");
-    const bool partial = m_window.software() && !o.fullRedraw && !(full && std::string(full) == "1");
-    m_executor.emplace(m_window.renderer(), partial);
+    m_optimisations = o.optimisations.both(draw::Optimisations::fromEnvironment());
+    if (o.fullRedraw) m_optimisations.partialRedraw = false;
+    m_drawer.setOptimisations(m_optimisations);
+    m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
+    m_executor.emplace(m_window.renderer(), m_window.software() && m_optimisations.partialRedraw);
     m_textures.emplace(m_window.renderer(), assets);
     m_drawn.emplace(*m_textures);
     if (TTF_WasInit()) m_textures->openFont();
@@ -121,17 +133,18 @@ SdlFrontEnd::~SdlFrontEnd() {
 }
 
 void SdlFrontEnd::logStats() const {
-    char line[480];
+    char line[640];
     const TextureCache* t = m_textures ? &*m_textures : nullptr;
     const SdlExecutor* x = m_executor ? &*m_executor : nullptr;
     const std::uint64_t redrawn = x ? x->pixelsRedrawn() : 0, ofFrames = x ? x->pixelsOfFrames() : 0;
     std::snprintf(
         line, sizeof line,
-        "VIDEO: [stats] %llu frames drawn, %.1f quads of %.0f pixels on average a frame, %llu SVG "
+        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame, %llu SVG "
         "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
         "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
-        "pixels redrawn (%llu frames drawn only where they changed)",
+        "pixels redrawn (%llu frames drawn only where they changed, %llu run in all)",
         static_cast<unsigned long long>(m_framesDrawn), double(m_drawer.quads()) / double(m_framesDrawn),
+        double(m_drawer.turnedQuads()) / double(m_framesDrawn),
         m_drawer.quads() ? m_drawer.quadPixels() / double(m_drawer.quads()) : 0.0,
         static_cast<unsigned long long>(t ? t->rasterised() : 0),
         t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
@@ -139,7 +152,8 @@ void SdlFrontEnd::logStats() const {
         t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0),
         static_cast<unsigned long long>(m_framesUnchanged),
         ofFrames ? 100.0 * double(redrawn) / double(ofFrames) : 100.0,
-        static_cast<unsigned long long>(x ? x->framesInPart() : 0));
+        static_cast<unsigned long long>(x ? x->framesInPart() : 0),
+        static_cast<unsigned long long>(x ? x->framesRun() : 0));
     engine::log::info(line);
 }
 
@@ -175,20 +189,15 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(m_window.renderer(), &ow, &oh);
     const std::uint64_t signature = m_drawer.signature(world, m_bursts.size(), ow, oh);
-    const bool unchanged =
-        m_framesDrawn > 0 && signature == m_lastSignature && m_bursts.empty() && !m_drawer.settling() && !m_forceDraw;
+    const bool unchanged = m_optimisations.unchangedFrames && m_framesDrawn > 0 && signature == m_lastSignature &&
+                           m_bursts.empty() && !m_drawer.settling() && !m_forceDraw;
     if (unchanged) {
         ++m_framesUnchanged;
     } else {
         m_lastSignature = signature;
         m_forceDraw = false;
         draw(world);
-        // Presenting runs what SDL batched; offscreen nothing does until a texture is freed
-        // or a picture read, and every frame's commands would pile up until then.
-        if (!m_window.offscreen())
-            SDL_RenderPresent(m_window.renderer());
-        else
-            SDL_RenderFlush(m_window.renderer());
+        if (!m_window.offscreen()) SDL_RenderPresent(m_window.renderer());
     }
     // Idle textures are counted in game frames too: a fast display drawing each frame several
     // times would otherwise let a pulsing sprite's sizes go between two of its beats.
@@ -219,6 +228,8 @@ void SdlFrontEnd::presentUpright(engine::World&, std::int64_t tick) {
 void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
     SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
     draw::buildTurnPicture(tick, *m_drawn, m_list);
+    // A game list still waiting to be run is of a picture no longer on its way to the screen.
+    m_pending = false;
     m_executor->run(m_list);
 }
 
@@ -226,7 +237,17 @@ void SdlFrontEnd::draw(engine::World& world) {
     ++m_framesDrawn;
     SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
     m_drawer.build(world, m_bursts.bursts(), *m_drawn, m_framesDrawn, m_list);
+    m_pending = true;
+    if (!m_savedFramesOnly) runPending();
+}
+
+void SdlFrontEnd::runPending() {
+    if (!m_pending) return;
+    m_pending = false;
     m_executor->run(m_list);
+    // Presenting runs what SDL batched; offscreen nothing does until a texture is freed or a
+    // picture read, and every frame's commands would pile up until then.
+    if (m_window.offscreen()) SDL_RenderFlush(m_window.renderer());
 }
 
 void SdlFrontEnd::redrawWhole(engine::World& world) {
@@ -234,12 +255,13 @@ void SdlFrontEnd::redrawWhole(engine::World& world) {
     collectLive(world);
     m_executor->losePicture();
     draw(world);
-    if (m_window.offscreen()) SDL_RenderFlush(m_window.renderer());
+    runPending();
 }
 
 bool SdlFrontEnd::readPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     SDL_Renderer* renderer = m_window.renderer();
     if (!renderer || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+    runPending();
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
 }
@@ -260,6 +282,7 @@ bool SdlFrontEnd::screenshot(engine::World& world, const std::string& path) {
         collectLive(world);
         draw(world);
     }
+    runPending();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     // Encoding is most of a recorded frame: it goes to other cores while the game goes on.
@@ -294,6 +317,7 @@ VideoState SdlFrontEnd::video() const {
             t.lookups(),
             t.hits(),
             m_framesDrawn,
+            m_executor->framesRun(),
             m_framesUnchanged,
             m_executor->framesInPart(),
             m_executor->pixelsRedrawn(),

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/optimisations.h"
+
 namespace engine {
 class Assets;
 class FrontEnd;
@@ -24,6 +26,9 @@ struct SdlOptions {
     /// between frames, redraws only where something changed (the same pixels); accelerated
     /// renderers always draw whole frames. TT_FULL_REDRAW=1 in the environment does the same.
     bool fullRedraw = false;
+    /// Which of the drawing's optimisations to use; the environment (TT_DRAW_OFF) may turn
+    /// more of them off.
+    draw::Optimisations optimisations = {};
 };
 
 /// Opens the window (or the offscreen surface), the renderer, the audio device and the font.
@@ -49,7 +54,9 @@ struct VideoState {
     std::int64_t byteBudget = 0;   ///< what the texture cache keeps at most, beyond one frame's needs
     std::int64_t pixelBudget = 0;  ///< the most pixels of one rasterisation
     std::uint64_t lookups = 0, hits = 0;
-    std::uint64_t framesDrawn = 0;      ///< draws, screenshots' own included
+    std::uint64_t framesDrawn = 0;  ///< draws, screenshots' own included
+    /// Draws whose list was run: all of them, but for a recording's frames never saved.
+    std::uint64_t framesRun = 0;
     std::uint64_t framesUnchanged = 0;  ///< game frames not drawn since nothing on screen had moved
     std::uint64_t framesInPart = 0;     ///< draws that redrew only where something changed
     std::uint64_t pixelsRedrawn = 0;    ///< pixels cleared and drawn, over all draws

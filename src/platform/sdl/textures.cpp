@@ -5,11 +5,21 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <thread>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
+#include "platform/engine/stop.h"
+#include "platform/picture/svg_limits.h"
 #include "platform/picture/svg_root.h"
 
 namespace sdl {
@@ -60,16 +70,113 @@ PixelBox opaqueCore(const SDL_Surface* s, int width, int height) {
 
 }  // namespace
 
-SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+namespace {
+
+SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     // The loader does not close its source: without this every rasterisation leaks one.
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     return s;
 }
 
+#if !defined(__EMSCRIPTEN__)
+/// One thread for the whole process that rasterises while the frame waits for it, so that a
+/// stop signal is answered within a frame however long a picture takes: the frame goes on
+/// without the picture, and the thread, left to finish it, frees it. One thread, made once:
+/// SDL keeps its error text per thread and never frees it for threads it did not make.
+class Rasteriser {
+public:
+    static Rasteriser& instance() {
+        static Rasteriser* r = new Rasteriser;  // never destroyed: its thread may be busy at exit
+        return *r;
+    }
+    SDL_Surface* rasterise(const std::string& svg, int width, int height) {
+        auto job = std::make_shared<Job>();
+        job->svg = svg, job->width = width, job->height = height;
+        std::unique_lock lock(m_mutex);
+        // One job waits at a time: a second caller (another thread) waits for its turn.
+        m_changed.wait(lock, [&] { return m_job == nullptr; });
+        m_job = job;
+        m_changed.notify_all();
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->finished; }))
+            if (engine::stopRequested()) {
+                job->abandoned = true;
+                return nullptr;
+            }
+        if (!job->surface) SDL_SetError("%s", job->error.c_str());
+        return job->surface;
+    }
+
+private:
+    struct Job {
+        std::string svg, error;
+        int width = 0, height = 0;
+        SDL_Surface* surface = nullptr;
+        bool finished = false, abandoned = false;
+    };
+    Rasteriser() {
+        std::thread([this] { work(); }).detach();
+        // The thread's own error text is made once, here, not in the middle of someone's count.
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready; });
+    }
+    void work() {
+        SDL_ClearError();
+        std::unique_lock lock(m_mutex);
+        m_ready = true;
+        m_changed.notify_all();
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_job != nullptr; });
+            std::shared_ptr<Job> job = std::move(m_job);
+            m_job = nullptr;
+            m_changed.notify_all();
+            lock.unlock();
+            SDL_Surface* s = nullptr;
+            {
+#if defined(__SANITIZE_ADDRESS__)
+                // SDL_image keeps a 16-byte image of every SVG it cannot parse, a known leak the
+                // tests allow for; LeakSanitizer's switch is per thread, so the callers' cannot
+                // reach here. SDL's own allocation count still sees every allocation it makes.
+                __lsan::ScopedDisabler libraryLeaks;
+#endif
+                s = loadSvg(job->svg, job->width, job->height);
+            }
+            const std::string error = s ? "" : SDL_GetError();
+            lock.lock();
+            if (job->abandoned) {
+                SDL_FreeSurface(s);
+                continue;
+            }
+            job->surface = s, job->error = error, job->finished = true;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::shared_ptr<Job> m_job;
+    bool m_ready = false;
+};
+#endif
+
+}  // namespace
+
+SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
+    if (engine::stopRequested()) return nullptr;
+#if defined(__EMSCRIPTEN__)
+    return loadSvg(bytes, width, height);  // no threads, and no signals to answer
+#else
+    return Rasteriser::instance().rasterise(bytes, width, height);
+#endif
+}
+
 TextureCache::TextureCache(SDL_Renderer* renderer, const engine::Assets& assets)
-    : m_renderer(renderer), m_assets(assets) {}
+    : m_renderer(renderer), m_assets(assets) {
+#if !defined(__EMSCRIPTEN__)
+    Rasteriser::instance();  // its thread and what SDL keeps for it exist before any picture
+#endif
+}
 
 SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
     // The rasteriser keeps the SVG's aspect. Scaling on every draw takes the software
@@ -153,6 +260,12 @@ const std::string* TextureCache::source(const std::string& path) {
             engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (" + why + ")");
         else if (bytes->empty())
             engine::log::warning("VIDEO: [" + path + "] cannot read the sprite (the file is empty)");
+        // Refused before the rasteriser sees it: work past the limits would hold up the frame
+        // (and a stop signal) for minutes, and a root of no size leaks inside SDL_image.
+        else if (const std::string why = picture::svgProblem(*bytes); !why.empty()) {
+            engine::log::warning("VIDEO: [" + path + "] not drawn: " + why);
+            bytes.reset();
+        }
         it = m_sources.emplace(path, bytes.value_or("")).first;
     }
     return it->second.empty() ? nullptr : &it->second;
@@ -178,6 +291,7 @@ SDL_Surface* TextureCache::rasterise(const std::string& path, int width, int hei
     }
     SDL_Surface* s = rasteriseSvg(*bytes, width, height);
     ++m_rasterised;
+    if (!s && engine::stopRequested()) return nullptr;  // given up for a stop: nothing wrong with it
     if (!s) {
         engine::log::warning("VIDEO: [" + path + "] cannot rasterise: " + IMG_GetError());
         m_sources[path].clear();  // do not try again at every size
@@ -218,28 +332,34 @@ void TextureCache::admit(Entry& fresh) {
 void TextureCache::makeRoom(std::int64_t bytes) { giveUpUntil(m_byteBudget - bytes); }
 
 void TextureCache::giveUpUntil(std::int64_t limit) {
-    // Least recently used first, never what this game frame has drawn: it would only be
-    // made again in the frame's next draw.
-    while (m_bytes > limit) {
-        std::uint64_t oldest = m_frame;
-        auto svg = m_svgs.end();
-        auto text = m_texts.end();
-        for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it)
-            if (it->second.texture && it->second.lastUsed < oldest) oldest = it->second.lastUsed, svg = it;
-        for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
-            if (it->second.texture && it->second.lastUsed < oldest)
-                oldest = it->second.lastUsed, text = it, svg = m_svgs.end();
-        if (svg != m_svgs.end()) {
-            release(svg->second);
-            m_svgs.erase(svg);
-        } else if (text != m_texts.end()) {
-            release(text->second);
-            m_texts.erase(text);
-        } else {
-            break;
+    // Least recently used first. What the last few game frames drew is still needed (an
+    // overlay that comes and goes with every press of back was given up and made again each
+    // time it came back): it goes only while the cache holds over twice its budget. Never
+    // what this game frame has drawn: it would only be made again in the frame's next draw.
+    const auto giveUpOlder = [this](std::uint64_t before, std::int64_t until) {
+        while (m_bytes > until) {
+            std::uint64_t oldest = before;
+            auto svg = m_svgs.end();
+            auto text = m_texts.end();
+            for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it)
+                if (it->second.texture && it->second.lastUsed < oldest) oldest = it->second.lastUsed, svg = it;
+            for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
+                if (it->second.texture && it->second.lastUsed < oldest)
+                    oldest = it->second.lastUsed, text = it, svg = m_svgs.end();
+            if (svg != m_svgs.end()) {
+                release(svg->second);
+                m_svgs.erase(svg);
+            } else if (text != m_texts.end()) {
+                release(text->second);
+                m_texts.erase(text);
+            } else {
+                break;
+            }
+            ++m_evicted;
         }
-        ++m_evicted;
-    }
+    };
+    giveUpOlder(m_frame > kKeepFrames ? m_frame - kKeepFrames : 0, limit);
+    giveUpOlder(m_frame, limit + m_byteBudget);
 }
 
 std::int64_t TextureCache::textureBytes(SDL_Texture* t) {

@@ -101,6 +101,9 @@ public:
     std::uint64_t evicted() const { return m_evicted; }
 
     static constexpr int kBudgetScreens = 2;
+    /// Game frames after its last draw that a texture counts as still needed: it is given up
+    /// for the budget only while the cache holds more than twice the budget.
+    static constexpr std::uint64_t kKeepFrames = 60;
 
 private:
     struct Entry {

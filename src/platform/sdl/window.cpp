@@ -193,19 +193,14 @@ void Window::handle(engine::World& world, const SDL_Event& e, bool& quit) {
     switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_FINGERDOWN:
-            // One pointer at a time: a second finger is ignored while the first is down.
-            if (m_finger || m_background) break;
-            m_finger = Finger{e.tfinger.touchId, e.tfinger.fingerId};
-            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
-            world.queuePointer({K::Press, m_pointer});
-            break;
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            if (!m_finger || m_finger->touch != e.tfinger.touchId || m_finger->finger != e.tfinger.fingerId) break;
-            m_pointer = {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH};
-            world.queuePointer({e.type == SDL_FINGERUP ? K::Release : K::Move, m_pointer});
-            if (e.type == SDL_FINGERUP) m_finger.reset();
+        case SDL_FINGERUP: {
+            // Each finger is a pointer of its own; the engine routes them. Away, nothing lands.
+            if (m_background && e.type == SDL_FINGERDOWN) break;
+            const K kind = e.type == SDL_FINGERDOWN ? K::Press : e.type == SDL_FINGERUP ? K::Release : K::Move;
+            world.queuePointer({kind, {e.tfinger.x * m_windowW, e.tfinger.y * m_windowH}, e.tfinger.fingerId});
             break;
+        }
         case SDL_KEYDOWN:
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
                 world.pressBack();
@@ -244,11 +239,8 @@ void Window::resize(int width, int height) {
 void Window::enterBackground(engine::World& world) {
     if (m_background) return;
     m_background = true;
-    // The finger-up may never come: end the drag here, where it is.
-    if (m_finger) {
-        world.queuePointer({engine::PointerEvent::Kind::Release, m_pointer});
-        m_finger.reset();
-    }
+    // The finger-ups may never come: end every touch here, where it is.
+    world.queueReleaseOfAllPointers();
     m_host.enteredBackground();
 }
 

@@ -3,7 +3,6 @@
 #include <SDL_events.h>
 
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -64,10 +63,6 @@ public:
 
 private:
     enum class Lifecycle { Background, Foreground, LowMemory };
-    struct Finger {
-        SDL_TouchID touch;
-        SDL_FingerID finger;
-    };
 
     bool open(const SdlOptions& options, const engine::Assets& assets);
     static int SDLCALL filter(void* self, SDL_Event* e);
@@ -88,8 +83,6 @@ private:
     bool m_background = false;
     bool m_minimised = false;
 
-    std::optional<Finger> m_finger;
-    engine::Vector2 m_pointer{};
     int m_windowW = 1, m_windowH = 1;
 };
 

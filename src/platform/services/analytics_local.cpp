@@ -35,13 +35,11 @@ void LocalAnalytics::progression(ProgressionStatus status, std::string_view name
 namespace {
 
 // Opens the events file for appending without blocking (a FIFO in its place) and only when it
-// is a regular file; -1 with the reason otherwise.
+// is a regular file; a link at its name is replaced by a file of its own, never appended
+// through. -1 with the reason otherwise.
 int openForAppend(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return -1;
-    }
+    const int fd = engine::openForWriting(path, true, why);
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         why = std::strerror(errno);
@@ -64,9 +62,10 @@ std::string LocalAnalytics::write(const std::string& text) {
         // Full: the older half of the record moves aside, replacing the one before it.
         ::close(fd);
         const std::string old = m_file + ".1";
-        // Only a regular file is replaced by the rotation: never a device put in its place.
+        // Only a regular file (or a link, itself) is replaced by the rotation: never a device
+        // put in its place.
         struct stat oldSt {};
-        if (::stat(old.c_str(), &oldSt) == 0 && !S_ISREG(oldSt.st_mode))
+        if (::lstat(old.c_str(), &oldSt) == 0 && !S_ISREG(oldSt.st_mode) && !S_ISLNK(oldSt.st_mode))
             return old + ": " + engine::notARegularFile(oldSt.st_mode) + ", so the file cannot rotate";
         if (::rename(m_file.c_str(), old.c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
         fd = openForAppend(m_file, why);
@@ -99,7 +98,10 @@ void LocalAnalytics::append(const AnalyticsEvent& e) {
     const std::string why = write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     if (!why.empty()) {
         ++m_failedWrites;
-        if (!m_failing) engine::log::warning("ANALYTICS: [" + m_file + "] cannot append the event (" + why + ")");
+        if (!m_failing) {
+            engine::log::warning("ANALYTICS: [" + m_file + "] cannot append the event (" + why + ")");
+            if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().lastAsFailure();
+        }
     }
     m_failing = !why.empty();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/services/analytics.h"
 
 namespace services {
@@ -43,6 +44,8 @@ public:
     const std::string& eventsFile() const { return m_file; }
     /// How many events could not be written to the file.
     int failedWrites() const { return m_failedWrites; }
+    /// The warning of the first event not written.
+    const engine::WriteFailure& firstFailure() const { return m_firstFailure; }
 
 private:
     void append(const AnalyticsEvent& e);
@@ -53,6 +56,7 @@ private:
     std::vector<AnalyticsEvent> m_events;
     int m_failedWrites = 0;
     bool m_failing = false;  // one warning per run of failed writes
+    engine::WriteFailure m_firstFailure;
 };
 
 /// `dir/analytics.jsonl`, or empty when `dir` is empty.

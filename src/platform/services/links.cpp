@@ -47,19 +47,23 @@ std::string encodePath(std::string_view path) {
 
 }  // namespace
 
-void RecordingLinks::open(const std::string& url) {
-    if (!url.empty()) engine::appendBounded(m_opened, url);
+bool RecordingLinks::open(const std::string& url) {
+    if (url.empty()) return false;
+    engine::appendBounded(m_opened, url);
+    return true;
 }
 
-void SystemLinks::open(const std::string& url) {
-    if (url.empty()) return;
+bool SystemLinks::open(const std::string& url) {
+    if (url.empty()) return false;
     for (char c : url) {
         if (!isSafeUrlChar(c)) {
             engine::log::error("LINKS: [open] refused an address with characters outside the URL set: " + url);
-            return;
+            return false;
         }
     }
-    if (!m_open || !m_open(url)) engine::log::warning("LINKS: [open] the system could not open " + url);
+    if (m_open && m_open(url)) return true;
+    engine::log::warning("LINKS: [open] the system could not open " + url);
+    return false;
 }
 
 std::string percentEncode(std::string_view value) {

@@ -8,18 +8,20 @@
 
 namespace services {
 
-/// Hands web addresses to the system, which shows them outside the game. Nothing comes back.
+/// Hands web addresses to the system, which shows them outside the game. Only whether the
+/// system took the address comes back.
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
-    /// Opens `url`; an empty address (a refused `buildUrl`) is ignored.
-    virtual void open(const std::string& url) = 0;
+    /// Opens `url`; an empty address (a refused `buildUrl`) is ignored. Returns whether the
+    /// address was handed on (false for an empty, refused or failed one).
+    virtual bool open(const std::string& url) = 0;
 };
 
 /// Keeps every address in order and opens nothing: the headless runner and the tests use it.
 class RecordingLinks final : public LinkOpener {
 public:
-    void open(const std::string& url) override;
+    bool open(const std::string& url) override;
     const std::vector<std::string>& opened() const { return m_opened; }
 
 private:
@@ -37,7 +39,7 @@ public:
     using OpenFunction = std::function<bool(const std::string& url)>;
 
     explicit SystemLinks(OpenFunction open) : m_open(std::move(open)) {}
-    void open(const std::string& url) override;
+    bool open(const std::string& url) override;
 
 private:
     OpenFunction m_open;

@@ -197,6 +197,7 @@ void FileStore::load() {
             m_leaveFile = true;
             engine::log::warning("STORE: [" + m_path + "] cannot be read (" + why +
                                  "); playing with the settings in memory, the file is left as it is");
+            m_unreadable = engine::Log::instance().lastAsFailure();
             return;
         case ReadResult::Ok: break;
     }
@@ -214,7 +215,13 @@ void FileStore::load() {
 }
 
 void FileStore::setAside(const std::string& why) {
-    const std::string bad = m_path + ".bad";
+    // Each damaged file is kept: `.bad`, then `.bad.1` … `.bad.9`; past ten the last is replaced.
+    std::string bad = m_path + ".bad";
+    for (int n = 1; n < kBadCopies; ++n) {
+        struct stat st {};
+        if (::lstat(bad.c_str(), &st) != 0 && errno == ENOENT) break;
+        bad = m_path + ".bad." + std::to_string(n);
+    }
     if (::rename(m_path.c_str(), bad.c_str()) == 0)
         engine::log::warning("STORE: [" + m_path + "] " + why + "; kept as " + bad + ", starting empty");
     else
@@ -238,6 +245,9 @@ void FileStore::removeStaleTemporaries() const {
 
 bool FileStore::save() {
     if (m_leaveFile) {
+        // The warning at start said why; it names this failure too.
+        ++m_failedSaves;
+        if (m_firstFailure.empty()) m_firstFailure = m_unreadable;
         m_dirty = true;
         return false;
     }
@@ -250,9 +260,12 @@ bool FileStore::save() {
                                                               " bytes, more than " + std::to_string(kMaxFileBytes)
                                                         : replaceDurably(m_path, text);
     if (!why.empty()) {
-        if (!m_failing)
+        if (!m_failing) {
             engine::log::warning("STORE: [" + m_path + "] cannot save (" + why +
                                  "); keeping the values in memory and trying again on the next change");
+            if (m_firstFailure.empty()) m_firstFailure = engine::Log::instance().lastAsFailure();
+        }
+        ++m_failedSaves;
         m_failing = true;
         m_dirty = true;
         return false;
@@ -260,6 +273,8 @@ bool FileStore::save() {
     if (m_failing) engine::log::info("STORE: [" + m_path + "] saved again");
     m_failing = false;
     m_dirty = false;
+    m_failedSaves = 0;
+    m_firstFailure = {};
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/log.h"
+
 namespace services {
 
 /// The persistent integer key-value store the game keeps its settings in. Keys are
@@ -24,6 +26,10 @@ public:
     virtual bool flush() = 0;
     /// Every key and value, in key order (the state dump lists them).
     virtual const Values& values() const = 0;
+    /// Saves that failed since the values were last all saved (0 while nothing is unsaved),
+    /// and the warning of the first of them: a run ending with some reports them.
+    virtual int failedSaves() const { return 0; }
+    virtual const engine::WriteFailure* firstSaveFailure() const { return nullptr; }
 };
 
 /// Keeps the values in memory only: for tests and runs that must leave no trace.
@@ -48,8 +54,9 @@ private:
 /// and is tried again on the next set or flush.
 ///
 /// A file that cannot be used at start (empty, truncated, not JSON, wrong version or
-/// checksum, larger than kMaxFileBytes) is renamed to `<file>.bad`, logged as one warning,
-/// and the store starts empty. Left-over temporary files of earlier runs are removed.
+/// checksum, larger than kMaxFileBytes) is renamed to `<file>.bad` (or, when an earlier one
+/// is there, the first free `<file>.bad.N`), logged as one warning, and the store starts empty. Left-over temporary
+/// files of earlier runs are removed.
 ///
 /// A file that exists but cannot be read (no permission, a read error) may hold values this
 /// run cannot see, so it is never overwritten: the store says so once and keeps every value
@@ -59,6 +66,8 @@ public:
     /// Larger files are not settings written by this store.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
     static constexpr int kVersion = 1;
+    /// Damaged files kept aside at most (`<file>.bad`, `<file>.bad.1` …).
+    static constexpr int kBadCopies = 10;
 
     /// Loads `path`; its directory is created when missing.
     explicit FileStore(std::string path);
@@ -81,6 +90,8 @@ public:
     static std::string refusal(const std::string& path);
     /// True while some value is in memory only because its save failed.
     bool unsaved() const { return m_dirty; }
+    int failedSaves() const override { return m_dirty ? m_failedSaves : 0; }
+    const engine::WriteFailure* firstSaveFailure() const override { return m_dirty ? &m_firstFailure : nullptr; }
 
 private:
     void load();
@@ -93,6 +104,9 @@ private:
     bool m_dirty = false;
     bool m_failing = false;    // one warning per run of failed saves
     bool m_leaveFile = false;  // the file exists but could not be read: it is never written
+    int m_failedSaves = 0;     // since the last save that took every value
+    engine::WriteFailure m_firstFailure;
+    engine::WriteFailure m_unreadable;  // the warning that the file could not be read
 };
 
 /// The game's own folder for lasting data: $XDG_DATA_HOME/tidytruck, else

@@ -80,6 +80,7 @@ void registerToolkitComponents(engine::ComponentRegistry& r) {
         .field("sortingOrder", &Sprite::sortingOrder);
     r.add<TextMesh>()
         .field("text", &TextMesh::text)
+        .field("textKey", &TextMesh::text, engine::FieldCheck::Text)
         .field("fontSize", &TextMesh::fontSize)
         .field("size", &TextMesh::size)
         .field("color", &TextMesh::color)

@@ -24,7 +24,10 @@ public:
     const std::string& currentSprite() const;
 };
 
-/// A line (or lines) of text drawn in the game's font.
+/// A line (or lines) of text drawn in the game's font. A scene authors it as `text` (shown as
+/// written: numbers, names) or as `textKey`, a key of the language table whose text in the
+/// run's language it holds from the moment the scene is read. `size` is the room the layout
+/// gives it, which every language's text must fit (the fit test holds them to it).
 class TextMesh final : public engine::Renderer {
 public:
     static constexpr std::string_view kTypeName = "TextMesh";

@@ -102,6 +102,14 @@ std::size_t Runner::count(const engine::GameObject& target) {
     }));
 }
 
+bool Runner::moving(const engine::GameObject& target) {
+    flushForgotten();
+    return std::any_of(m_tweens.begin(), m_tweens.end(), [&](const Tween& t) {
+        return t.target == &target && t.state != State::Dead &&
+               (t.channel == Channel::WorldPosition || t.channel == Channel::LocalPosition);
+    });
+}
+
 std::vector<Runner::InFlight> Runner::inFlight(const engine::GameObject& target) {
     flushForgotten();
     std::vector<InFlight> out;

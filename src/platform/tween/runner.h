@@ -61,6 +61,7 @@ public:
     std::optional<engine::Vector3> stopMoves(engine::GameObject& target);
     /// Tweens running or waiting out their delay on `target`.
     std::size_t count(const engine::GameObject& target);
+    bool moving(const engine::GameObject& target);
     /// Tweens running or waiting, over all objects.
     std::size_t size();
 

@@ -137,4 +137,9 @@ std::size_t count(const engine::GameObject& target) {
     return r ? r->count(target) : 0;
 }
 
+bool moving(const engine::GameObject& target) {
+    Runner* r = target.world().findHook<Runner>();
+    return r && r->moving(target);
+}
+
 }  // namespace tween

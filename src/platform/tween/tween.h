@@ -70,6 +70,9 @@ void stop(engine::GameObject& target);
 std::optional<engine::Vector3> stopMoves(engine::GameObject& target);
 /// The number of tweens running (or waiting out their delay) on `target`.
 std::size_t count(const engine::GameObject& target);
+/// Whether a move of `target` is running or waiting out its delay (its scale and rotation
+/// tweens do not count).
+bool moving(const engine::GameObject& target);
 
 /// The value of the named Penner easing curve at t in 0..1; an unknown name is linear.
 float ease(std::string_view name, float t);

@@ -12,10 +12,13 @@
 
 #include <unistd.h>
 
+#include "app/session.h"
 #include "game/parental_gate.h"
 #include "game/scenes.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
+#include "platform/engine/texts.h"
 #include "platform/engine/world.h"
 #include "platform/toolkit/toolkit.h"
 #include "support/headless_game.h"
@@ -65,12 +68,13 @@ TEST(ParentalGate, EveryWayOutWaitsForAGrownUpAndAnythingElseSkipsOnlyThatStep) 
             ASSERT_TRUE(d["gate"]["open"]);
             EXPECT_TRUE(d["links"].empty());
             EXPECT_FALSE(g.world().quitRequested());
-            // The rest of the handler has run already: its log line, the stored rating.
+            // The rest of the handler has run already: its log line. The rating waits for the
+            // page (the rating dialog's own test has the rest).
             if (exit.logLine) {
                 EXPECT_TRUE(contains(g.logTexts(), exit.logLine));
             }
             if (exit.scene == game::scenes::kRepair) {
-                EXPECT_EQ(d["prefs"]["isRated"], 1);
+                EXPECT_EQ(d["prefs"]["isRated"], 0);
             }
 
             g.play(std::string(answer) == "back" ? "back" : std::string("gate ") + answer);
@@ -118,6 +122,52 @@ TEST(ParentalGate, AsksDifferentNumbersEachTimeReproducedBySeed) {
     EXPECT_GT(std::set<std::string>(first.begin(), first.end()).size(), 6u);
     EXPECT_EQ(questions(7), first);
     EXPECT_NE(questions(8), first);
+}
+
+// In every shipped language the question names the three numbers as words, in the order they
+// are to be tapped, in that language's sentence; the words are ten different ones and no digit
+// gives the answer away to a child who knows the keys' shapes.
+TEST(ParentalGate, EveryLanguageAsksThreeNumberWordsInOrder) {
+    const engine::DirectoryAssets assets(HeadlessGame::shippedAssets());
+    for (const std::string& language : engine::Texts::shipped(assets)) {
+        SCOPED_TRACE(language);
+        const engine::Texts texts = engine::Texts::load(assets, language);
+        std::set<std::string> words;
+        for (int d = 0; d <= 9; ++d) {
+            const std::string w = texts.get("gate.number." + std::to_string(d));
+            EXPECT_FALSE(w.empty()) << d;
+            EXPECT_EQ(w.find_first_of("0123456789"), std::string::npos) << w;
+            words.insert(w);
+        }
+        EXPECT_EQ(words.size(), 10u);
+        const std::string sentence = texts.get("gate.question");
+        EXPECT_LT(sentence.find("{1}"), sentence.find("{2}")) << sentence;
+        EXPECT_LT(sentence.find("{2}"), sentence.find("{3}")) << sentence;
+        EXPECT_EQ(sentence.find_first_of("0456789"), std::string::npos) << sentence;
+
+        app::SessionOptions so;
+        so.assetRoot = HeadlessGame::shippedAssets();
+        so.prefsFile = ":memory:";
+        so.language = language;
+        app::Session session(so);
+        session.start(game::scenes::kMenu);
+        session.step();
+        for (int i = 0; i < 20; ++i) {
+            game::ParentalGate::ask(session.world(), [] {});
+            game::ParentalGate* gate = game::ParentalGate::find(session.world());
+            ASSERT_NE(gate, nullptr);
+            const std::string& q = gate->question();
+            EXPECT_EQ(session.world().findObject("ParentalGateQuestion").component<toolkit::TextMesh>().text, q);
+            EXPECT_EQ(session.world().findObject("ParentalGateTitle").component<toolkit::TextMesh>().text,
+                      texts.get("gate.title"));
+            std::vector<std::string> asked;
+            for (const char d : gate->answer()) asked.push_back(texts.get(std::string("gate.number.") + d));
+            EXPECT_EQ(q, texts.format("gate.question", asked));
+            EXPECT_EQ(q.find_first_of("0123456789"), std::string::npos) << q;
+            gate->GateClose();
+            session.step();
+        }
+    }
 }
 
 TEST(ParentalGate, AChildTappingAroundGetsNowhere) {

@@ -1,9 +1,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/session.h"
+#include "game/parental_gate.h"
 #include "game/scenes.h"
 #include "platform/engine/world.h"
+#include "platform/services/links.h"
 #include "platform/services/services.h"
 #include "platform/services/store.h"
 #include "repair_fixture.h"
@@ -92,6 +96,69 @@ TEST_F(RateMenuTest, TheOpenDialogTakesEveryPressAndBackClosesIt) {
     EXPECT_TRUE(g.errors().empty());
 }
 
+// --- the flag and the parental gate ---------------------------------------------------------
+
+namespace {
+
+const std::string kStorePage = "https://play.example.com/store/apps/details?id=com.quillomar.tidytruck";
+
+/// A system that takes no address: the page never opens.
+struct RefusingLinks final : services::LinkOpener {
+    bool open(const std::string&) override { return false; }
+};
+
+}  // namespace
+
+TEST(RatingPastTheGate, TheFlagIsStoredOnlyWhenAGrownUpPassesAndThePageOpens) {
+    struct Case {
+        const char* answer;
+        bool pageOpens;
+        int stored;
+        bool dialogStays;
+    } const cases[] = {
+        {"gate pass", true, 1, true}, {"gate fail", true, 0, false}, {"gate close", true, 0, false},
+        {"back", true, 0, false},     {"gate pass", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.pageOpens ? "" : ", the page does not open"));
+        HeadlessGame g(game::scenes::kRepair);
+        RefusingLinks refusing;
+        services::LinkOpener* recorded = services::current().links;
+        if (!c.pageOpens) services::current().links = &refusing;
+        g.play("frames 1\ncall 2nd_Scene Circle4\nframes 1\ntap rateButton\nframes 1\n");
+        EXPECT_EQ(g.dump()["prefs"]["isRated"], 0) << "stored before the gate was answered";
+        g.play(std::string(c.answer) + "\nframes 1\n");
+        services::current().links = recorded;
+        const nlohmann::json d = g.dump();
+        EXPECT_FALSE(d["gate"]["open"]);
+        EXPECT_EQ(d["prefs"]["isRated"], c.stored);
+        EXPECT_EQ(d["links"], c.stored ? nlohmann::json{kStorePage} : nlohmann::json::array());
+        EXPECT_EQ(g.object("RatingMenu").activeSelf(), c.dialogStays);
+        EXPECT_EQ(g.world().sceneIndex(), game::scenes::kRepair);
+        EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+        // Not rated: the prompt comes back at the next rating check.
+        g.tap("closeRateButton");
+        g.call("2nd_Scene", "Circle4");
+        EXPECT_EQ(g.object("RatingMenu").activeSelf(), c.stored == 0);
+    }
+}
+
+TEST(RatingPastTheGate, WithTheGateOffRateStoresTheFlagAndOpensThePageAtOnce) {
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("tidytruck-rate-gate-off-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config) << R"({"packageId": "com.quillomar.tidytruck", "parentalGate": false,
+        "privacy": {"scheme": "https", "host": "quillomar.example.com"},
+        "store": {"scheme": "https", "host": "play.example.com"}})";
+    HeadlessGame g(game::scenes::kRepair, config.string());
+    std::filesystem::remove(config);
+    g.play("frames 1\ncall 2nd_Scene Circle4\nframes 1\ntap rateButton\nframes 1\n");
+    const nlohmann::json d = g.dump();
+    EXPECT_FALSE(d["gate"]["open"]);
+    EXPECT_EQ(d["prefs"]["isRated"], 1);
+    EXPECT_EQ(d["links"], nlohmann::json{kStorePage});
+    EXPECT_TRUE(g.object("RatingMenu").activeSelf());
+}
+
 // --- the flag across runs of the app ---------------------------------------------------------
 
 namespace {
@@ -121,7 +188,14 @@ protected:
         w.sendMessage(w.findObject("2nd_Scene"), "Circle4");
         engine::GameObject* menu = w.findAnyObject("RatingMenu");
         const bool opened = menu && menu->activeSelf();
-        if (rate && opened) w.sendMessage(*menu, "Rate");
+        if (rate && opened) {
+            w.sendMessage(*menu, "Rate");
+            // A grown-up answers the parental gate.
+            game::ParentalGate* gate = game::ParentalGate::find(w);
+            EXPECT_NE(gate, nullptr);
+            if (gate)
+                for (char d : std::string(gate->answer())) gate->GateKey(d - '0');
+        }
         return opened;
     }
     std::string prefsFile() const { return (m_dir / "prefs.json").string(); }

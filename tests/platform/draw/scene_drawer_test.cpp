@@ -136,8 +136,16 @@ TEST(SceneDrawerTest, EachKindOfRendererIsDrawnInOrderAndWhatCannotShowIsLeftOut
     EXPECT_EQ(list.commands[0].dst.x, 640);  // two units wide, centred one unit right of the middle
     EXPECT_EQ(list.commands[0].dst.w, 144);
     EXPECT_EQ(list.commands[1].colour, (draw::Colour{10, 20, 30, 255}));
-    EXPECT_EQ(list.commands[2].kind, Kind::CopyEx);
-    EXPECT_FLOAT_EQ(static_cast<float>(std::abs(list.commands[2].angle)), 30);
+    // Turned: two triangles of the whole texture, their top edge at the turn.
+    const DrawCommand& turned = list.commands[2];
+    EXPECT_EQ(turned.kind, Kind::Geometry);
+    ASSERT_EQ(turned.vertices.size(), 4u);
+    EXPECT_EQ(turned.indices, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    const draw::Vertex &v0 = turned.vertices[0], &v1 = turned.vertices[1];
+    EXPECT_NEAR(std::abs(std::atan2(v1.y - v0.y, v1.x - v0.x)) * 180 / 3.14159265, 30, 0.01);
+    EXPECT_NEAR(std::hypot(v1.x - v0.x, v1.y - v0.y), 72, 0.01);
+    EXPECT_EQ(v0.u, 0);
+    EXPECT_EQ(v1.u, 1);
     EXPECT_EQ(list.commands[4].kind, Kind::Copy);
     for (const DrawCommand& c : list.commands) EXPECT_FALSE(c.bounds.empty());
     // Nothing was rasterised for what could not show.

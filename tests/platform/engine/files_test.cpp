@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/files.h"
@@ -95,11 +96,14 @@ TEST_F(FilesTest, AWholeFileWriteReplacesTheFileOrLeavesThePreviousOneAsItWas) {
     EXPECT_EQ(readFile(file), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-    // Through a link the file it points to is replaced, and the link stays a link.
+    // A link at the name is replaced by the new file; the file it pointed to stays as it was
+    // (before, the rename went to the link's target: a planted link replaced someone's file).
     fs::create_symlink(file, dir / "link");
     EXPECT_EQ(engine::writeWholeFile((dir / "link").string(), "second"), "");
-    EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(readFile(file), "second");
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(readFile(dir / "link"), "second");
+    EXPECT_EQ(readFile(file), "first");
+    fs::remove(dir / "link");
 
     // A device is written into, never replaced; a FIFO nobody reads fails at once.
     EXPECT_NE(engine::writeWholeFile("/dev/full", "x").find("No space left"), std::string::npos);
@@ -107,4 +111,108 @@ TEST_F(FilesTest, AWholeFileWriteReplacesTheFileOrLeavesThePreviousOneAsItWas) {
     EXPECT_NE(engine::writeWholeFile((dir / "fifo").string(), "x"), "");
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
     EXPECT_NE(engine::writeWholeFile((dir / "no" / "such" / "folder").string(), "x"), "");
+}
+
+// Every way the game opens a file for writing, over a link planted at the name: the link's
+// target (someone else's file) must stay byte for byte, and the name must end as a file of
+// ours. Before, each of them wrote through the link.
+TEST_F(FilesTest, NoWriterFollowsALinkAtTheNameItWasGiven) {
+    const fs::path secret = dir / "secret";
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> write;  // "" on success
+        const char* expected;                                  // what the name holds after
+    } cases[] = {
+        {"a whole file (pictures, dumps)", [](const std::string& p) { return engine::writeWholeFile(p, "new"); },
+         "new"},
+        {"the log (emptied at start)",
+         [](const std::string& p) {
+             std::string why;
+             const int fd = engine::openForWriting(p, false, why);
+             if (fd < 0) return why;
+             const bool ok = ::write(fd, "log", 3) == 3;
+             ::close(fd);
+             return std::string(ok ? "" : "write");
+         },
+         "log"},
+        {"the analytics events (appended)",
+         [](const std::string& p) {
+             std::string why;
+             const int fd = engine::openForWriting(p, true, why);
+             if (fd < 0) return why;
+             const bool ok = ::write(fd, "event", 5) == 5;
+             ::close(fd);
+             return std::string(ok ? "" : "write");
+         },
+         "event"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit("secret", "private");
+        ::chmod(secret.c_str(), 0600);
+        fs::create_symlink(secret, dir / "out");
+        EXPECT_EQ(c.write((dir / "out").string()), "");
+        EXPECT_EQ(readFile(secret), "private");
+        EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::is_symlink(dir / "out"));
+        EXPECT_EQ(readFile(dir / "out"), c.expected);
+        fs::remove(dir / "out");
+    }
+}
+
+// `--dump /dev/stdout` and `--log /dev/fd/3` name the process's own streams through links:
+// they are written into (a root run replacing /dev/stdout by a file would break it for
+// everyone); a link to any other device is replaced like any other link.
+TEST_F(FilesTest, ALinkToThisProcesssOwnStreamIsWrittenThroughAndNoOther) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string own = "/dev/fd/" + std::to_string(fds[1]);
+    EXPECT_EQ(engine::writeWholeFile(own, "dump"), "");
+    std::string why;
+    const int fd = engine::openForWriting(own, true, why);
+    ASSERT_GE(fd, 0) << why;
+    EXPECT_EQ(::write(fd, "log", 3), 3);
+    ::close(fd);
+    ::close(fds[1]);
+    char buf[16] = {};
+    EXPECT_EQ(::read(fds[0], buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "dumplog");
+    ::close(fds[0]);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
+    fs::create_symlink("/dev/null", dir / "null");
+    EXPECT_EQ(engine::writeWholeFile((dir / "null").string(), "x"), "");
+    EXPECT_FALSE(fs::is_symlink(dir / "null"));
+    EXPECT_EQ(readFile(dir / "null"), "x");
+}
+
+// A run killed between writing a temporary file and renaming it (SIGKILL, SIGXFSZ) left
+// `NAME.tmp.PID` for ever. They are cleared at the next start, unless their process lives.
+TEST_F(FilesTest, TemporaryFilesOfAProcessThatIsGoneAreRemoved) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"frame-000060.png.tmp." + dead, true},
+        {"dump.json.tmp." + dead, true},
+        {"frame-000120.png.tmp." + alive, false},  // a live run writing into the same folder
+        {"notes.tmp.txt", false},
+        {"frame.png.tmp.", false},
+        {"frame.png.tmp.12x", false},
+        {"frame.png", false},
+    };
+    for (const auto& c : cases) spit(c.name, "x");
+    fs::create_directory(dir / ("folder.tmp." + dead));
+    EXPECT_EQ(engine::removeStaleTemporaries(dir.string()), 2);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir / ("folder.tmp." + dead))) << "only files are removed";
+    // With a prefix, only that file's temporaries.
+    spit("dump.json.tmp." + dead, "x");
+    spit("other.json.tmp." + dead, "x");
+    EXPECT_EQ(engine::removeStaleTemporaries(dir.string(), "dump.json.tmp."), 1);
+    EXPECT_TRUE(fs::exists(dir / ("other.json.tmp." + dead)));
 }

@@ -27,7 +27,10 @@ public:
         if (logUpdates) note("Update");
     }
     void onPointerDown() override { note("down"); }
-    void onPointerDrag() override { note("drag"); }
+    void onPointerDrag() override {
+        note("drag");
+        seen().push_back(world().pointerScreen());
+    }
     void onPointerUp() override { note("up"); }
     void onScreenResized() override { note("resized"); }
 
@@ -49,6 +52,12 @@ public:
         return j;
     }
 
+    /// Where the pointer being handled was at each drag.
+    static std::vector<engine::Vector2>& seen() {
+        static std::vector<engine::Vector2> s;
+        return s;
+    }
+
 private:
     void note(const std::string& what) { journal().push_back(what + ":" + tag); }
 };
@@ -67,6 +76,7 @@ struct ProbeWorld {
         toolkit::registerToolkitComponents(registry);
         registry.add<Probe>().field("tag", &Probe::tag).field("friend", &Probe::friendRef);
         Probe::journal().clear();
+        Probe::seen().clear();
         engine::Log::instance().clear();
         engine::Log::instance().setEcho(false);
     }

@@ -95,7 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
             "$.objects[0].children[0].components[0].sprite: missing asset \"sprites/nope.svg\""},
         Case{"path out of the root",
              R"({"objects": [{"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "../etc/passwd"}]}]})",
-             "missing asset \"../etc/passwd\""}));
+             "missing asset \"../etc/passwd\""},
+        // A camera of size 0 or less crashed inside SDL from the first drawing; a scene with
+        // no camera ended the monkey and the playthrough with an uncaught lookup error.
+        Case{"camera of size 0",
+             R"({"objects": [{"name": "c", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
+             "$.objects[0].components[0].orthographicSize: must be greater than 0, got 0"},
+        Case{
+            "camera of negative size",
+            R"({"objects": [{"name": "a", "children": [{"name": "c", "components": [{"type": "Camera", "orthographicSize": -5}]}]}]})",
+            "$.objects[0].children[0].components[0].orthographicSize: must be greater than 0, got -5"},
+        Case{"camera of size -0",
+             R"({"objects": [{"name": "c", "components": [{"type": "Camera", "orthographicSize": -0.0}]}]})",
+             "orthographicSize: must be greater than 0, got -0.0"},
+        Case{"no camera", R"({"objects": [{"name": "a"}]})",
+             "$.objects: no active object has a Camera; a scene needs one to be drawn and touched"},
+        Case{
+            "only an inactive camera",
+            R"({"objects": [{"name": "a", "active": false, "children": [{"name": "c", "components": [{"type": "Camera"}]}]}]})",
+            "$.objects: no active object has a Camera"}));
 
 TEST(SceneFile, KeptObjectsSurviveALoadAndEverythingElseIsReplaced) {
     ProbeWorld w;

@@ -74,8 +74,10 @@ struct Rig {
     int w, h;
     std::vector<std::string> shots;
 
-    Rig(int width, int height) : w(width), h(height) {
-        fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::fixture("sdl")}, game.session().assets());
+    Rig(int width, int height, draw::Optimisations optimisations = {}) : w(width), h(height) {
+        sdl::SdlOptions o{w, h, false, true, HeadlessGame::fixture("sdl")};
+        o.optimisations = optimisations;
+        fe = sdl::makeSdlFrontEnd(o, game.session().assets());
         if (fe) game.session().setFrontEnd(fe.get());
     }
     ~Rig() {
@@ -311,35 +313,39 @@ TEST(SdlFrontEndTest, AHugeSpriteIsDrawnFromWhatShowsWithinTheBudgets) {
     }
 }
 
-TEST(SdlFrontEndTest, FingersReachThePointerOneAtATime) {
+TEST(SdlFrontEndTest, EachFingerReachesTheEngineAsAPointerOfItsOwn) {
     Rig rig(800, 600);
     ASSERT_TRUE(rig.fe);
     engine::World& w = rig.world();
     rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
     rig.frame();
-    EXPECT_TRUE(w.pointerHeld());
-    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{400, 300}));
+    EXPECT_TRUE(w.pointerHeld(1));
+    EXPECT_EQ(w.pointerScreen(1), (engine::Vector2{400, 300}));
     EXPECT_EQ(w.screenSize(), (engine::Vector2{800, 600}));
 
-    // A second finger is ignored while the first is down, its moves and its lift too.
+    // A second finger lands, moves and lifts on its own; the first stays where it went.
     rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
     rig.push(SDL_FINGERMOTION, 0.2f, 0.2f, 2);
     rig.push(SDL_FINGERMOTION, 0.25f, 0.75f, 1);
+    rig.frame();
+    EXPECT_TRUE(w.pointerHeld(2));
+    EXPECT_EQ(w.pointerScreen(2), (engine::Vector2{160, 120}));
+    EXPECT_EQ(w.pointerScreen(1), (engine::Vector2{200, 450}));
     rig.push(SDL_FINGERUP, 0.2f, 0.2f, 2);
     rig.frame();
-    EXPECT_TRUE(w.pointerHeld());
-    EXPECT_EQ(w.pointerScreen(), (engine::Vector2{200, 450}));
-    rig.push(SDL_FINGERUP, 0.25f, 0.75f, 1);
-    rig.frame();
-    EXPECT_FALSE(w.pointerHeld());
+    EXPECT_FALSE(w.pointerHeld(2));
+    EXPECT_TRUE(w.pointerHeld(1));
 
-    // A tap on the button calls its method: the speaker plays.
+    // A tap on the button with a third finger while the first still rests calls its method.
     const engine::Vector2 b = rig.game.session().worldToScreen({0, -3});
     rig.push(SDL_FINGERDOWN, b.x / 800, b.y / 600, 3);
     rig.frame();
     rig.push(SDL_FINGERUP, b.x / 800, b.y / 600, 3);
     rig.frame();
     EXPECT_EQ(rig.plays(), 1);
+    rig.push(SDL_FINGERUP, 0.25f, 0.75f, 1);
+    rig.frame();
+    EXPECT_FALSE(w.pointerHeld());
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -443,8 +449,10 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     rig.fe->onForeground = [&] { ++foreground; };
     rig.world().pressBack();  // a sound to pause
     rig.push(SDL_FINGERDOWN, 0.5f, 0.5f, 1);
+    rig.push(SDL_FINGERDOWN, 0.9f, 0.9f, 4);
     rig.frame();
-    ASSERT_TRUE(rig.world().pointerHeld());
+    ASSERT_TRUE(rig.world().pointerHeld(1));
+    ASSERT_TRUE(rig.world().pointerHeld(4));
 
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;
@@ -455,7 +463,7 @@ TEST(SdlFrontEndTest, GoingToTheBackgroundEndsTheDragPausesAndResumes) {
     EXPECT_EQ(background, 1);
     EXPECT_TRUE(rig.fe->paused());
     EXPECT_TRUE(sdl::audioState(*rig.fe).paused);
-    // Fingers while away are ignored; the drag ends as a release in the next frame.
+    // Fingers while away are ignored; every touch ends as a release in the next frame.
     rig.push(SDL_FINGERDOWN, 0.1f, 0.1f, 2);
     rig.fe->pumpEvents(rig.world());
     rig.game.session().step();
@@ -561,7 +569,10 @@ TEST(SdlFrontEndTest, ScreenshotThatCannotBeWrittenFailsWithALogLine) {
 }
 
 TEST(SdlFrontEndTest, RecordedPicturesHaveTheScreensPixelsAndAFullDiskIsReported) {
-    Rig rig(320, 180);
+    // The reference is read from the renderer as the frame left it: every frame is run.
+    draw::Optimisations everyFrame;
+    everyFrame.savedFramesOnly = false;
+    Rig rig(320, 180, everyFrame);
     ASSERT_TRUE(rig.fe);
     rig.frame();
     // What SDL_image writes from the same screen is the reference for the faster encoder.
@@ -658,7 +669,9 @@ TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
     // Offscreen nothing presents the picture, and SDL batches drawing until something makes
     // it flush: left alone it kept every frame's commands (and ran them all at once when the
     // first texture was freed), megabytes over a long recording with few pictures.
-    Rig rig(640, 360);
+    draw::Optimisations everyFrame;
+    everyFrame.savedFramesOnly = false;
+    Rig rig(640, 360, everyFrame);
     ASSERT_TRUE(rig.fe);
     auto moving = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
@@ -671,7 +684,29 @@ TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
     const int held = SDL_GetNumAllocations();
     moving(300);
     EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, drawn + 290);
+    EXPECT_GE(sdl::videoState(*rig.fe).framesRun, drawn + 290);
     EXPECT_LE(SDL_GetNumAllocations(), held + 16);
+}
+
+TEST(SdlFrontEndTest, AHeadlessRecordingRunsOnlyTheFramesItSaves) {
+    Rig rig(640, 360);
+    ASSERT_TRUE(rig.fe);
+    rig.frame();
+    const sdl::VideoState before = sdl::videoState(*rig.fe);
+    for (int f = 0; f < 30; ++f) {
+        rig.game.object("red").setLocalPosition({-5.5f + 0.05f * static_cast<float>(f), 3.5f, 0});
+        rig.frame();
+    }
+    const sdl::VideoState moved = sdl::videoState(*rig.fe);
+    EXPECT_EQ(moved.framesDrawn, before.framesDrawn + 30);  // each frame's list is made...
+    EXPECT_EQ(moved.framesRun, before.framesRun);           // ...and none is run
+    // The picture saved is the last frame's, run once.
+    const engine::Vector2 red = rig.pixel(-5.5f + 0.05f * 29, 3.5f);
+    const Picture pic(rig.shot("saved"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(near(pic.at(red.x, red.y), kRed));
+    EXPECT_EQ(sdl::videoState(*rig.fe).framesRun, before.framesRun + 1);
+    EXPECT_EQ(sdl::videoState(*rig.fe).framesDrawn, moved.framesDrawn);
 }
 
 }  // namespace

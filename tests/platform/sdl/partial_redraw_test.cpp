@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,7 +27,9 @@ struct Held {
 
 Held playHeldAgainstWholeFrames(HeadlessGame& game, const std::string& script, int w, int h, int every) {
     Held held;
-    auto fe = sdl::makeSdlFrontEnd({w, h, false, true, HeadlessGame::shippedAssets()}, game.session().assets());
+    sdl::SdlOptions o{w, h, false, true, HeadlessGame::shippedAssets()};
+    o.optimisations.savedFramesOnly = false;  // every frame drawn in turn, each from the last
+    auto fe = sdl::makeSdlFrontEnd(o, game.session().assets());
     EXPECT_TRUE(fe);
     if (!fe) return held;
     game.session().setFrontEnd(fe.get());
@@ -85,7 +88,8 @@ class PartialRedrawTest : public testing::TestWithParam<ScreenSize> {};
 
 // The whole shipped playthrough: a frame drawn only where it changed has exactly the pixels of
 // the same frame drawn whole. Every frame at 1280x720; every third at the larger shapes, whose
-// whole frames cost most of the time. One shape a case, so that they run side by side.
+// whole frames cost most of the time: those run in `make soak` (TT_SOAK=1). One shape a case,
+// so that they run side by side.
 TEST_P(PartialRedrawTest, ThePlaythroughHasTheSamePixelsAsWholeFrames) {
     const std::string script = withoutScreenshots(HeadlessGame::shippedScript("playthrough.txt"));
     ASSERT_FALSE(script.empty());
@@ -99,9 +103,13 @@ TEST_P(PartialRedrawTest, ThePlaythroughHasTheSamePixelsAsWholeFrames) {
     EXPECT_TRUE(game.errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PartialRedrawTest,
-                         testing::Values(ScreenSize{1280, 720, 1}, ScreenSize{2048, 1536, 3},
-                                         ScreenSize{2520, 1080, 3}),
+std::vector<ScreenSize> sizes() {
+    const char* soak = std::getenv("TT_SOAK");
+    if (soak && std::string(soak) == "1") return {{1280, 720, 1}, {2048, 1536, 3}, {2520, 1080, 3}};
+    return {{1280, 720, 1}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PartialRedrawTest, testing::ValuesIn(sizes()),
                          [](const testing::TestParamInfo<ScreenSize>& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });

@@ -306,36 +306,47 @@ TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
     cache.setScreen(256, 256);  // one rasterisation at most 65,536 px; two screens of bytes
     ASSERT_EQ(cache.byteBudget(), 2 * 256 * 256 * 4);
     const auto side = [](int i) { return 120 + i; };  // about 64 KiB each: eight fit
+    // What the last few frames drew counts as still needed up to twice the budget (see the
+    // next test): sixteen fit.
+    const auto pastTheNeededFrames = [&] {
+        for (std::uint64_t f = 0; f <= sdl::TextureCache::kKeepFrames; ++f) cache.endFrame();
+    };
     // One new size a frame, then the first is used again: it is now the most recent.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(cache.svg("sprites/halves.svg", side(i), side(i)));
         cache.endFrame();
     }
     ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));
     cache.endFrame();
-    for (int i = 8; i < 10; ++i) {
+    for (int i = 16; i < 18; ++i) {
         ASSERT_TRUE(cache.svg("sprites/halves.svg", side(i), side(i)));
         cache.endFrame();
     }
-    EXPECT_LE(cache.bytes(), cache.byteBudget());
+    EXPECT_LE(cache.bytes(), 2 * cache.byteBudget());
     // Room is made before a texture is: while older ones can go, the cache is never over.
-    EXPECT_LE(cache.peakBytes(), cache.byteBudget());
+    EXPECT_LE(cache.peakBytes(), 2 * cache.byteBudget());
     EXPECT_GT(cache.evicted(), 0u);
     const auto before = cache.rasterised();
     ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));  // kept
     EXPECT_EQ(cache.rasterised(), before);
     ASSERT_TRUE(cache.svg("sprites/halves.svg", side(1), side(1)));  // the oldest: given up
     EXPECT_EQ(cache.rasterised(), before + 1);
+    // Once they are no longer needed, the cache comes back within its budget.
+    pastTheNeededFrames();
+    ASSERT_TRUE(cache.svg("sprites/halves.svg", side(0), side(0)));
+    ASSERT_TRUE(cache.svg("sprites/halves.svg", side(40), side(40)));
+    EXPECT_LE(cache.bytes(), cache.byteBudget());
 
     // What one frame draws stays for that frame, whatever the budget says.
-    cache.endFrame();
+    pastTheNeededFrames();
+    const auto peakBefore = cache.peakBytes();
     std::vector<SDL_Texture*> frame;
     for (int i = 0; i < 12; ++i) frame.push_back(cache.svg("sprites/safe_frame.svg", side(i), side(i)));
     EXPECT_GT(cache.bytes(), cache.byteBudget());
     const auto made = cache.rasterised();
     for (int i = 0; i < 12; ++i) EXPECT_EQ(cache.svg("sprites/safe_frame.svg", side(i), side(i)), frame[i]);
     EXPECT_EQ(cache.rasterised(), made);
-    EXPECT_EQ(cache.peakBytes(), cache.bytes());
+    EXPECT_EQ(cache.peakBytes(), std::max(peakBefore, cache.bytes()));
     EXPECT_GT(cache.hits(), 0u);
 
     // No rasterisation larger than the pixel budget, however it is asked for.
@@ -352,3 +363,38 @@ TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
 }
 
 }  // namespace
+
+// Pressing back every frame opened and closed the parental gate: its panel, keys and close
+// control at two sizes, drawn every few frames, were given up for the menu's bubbles each
+// time they were off screen and rasterised again when they came back (778 rasterisations in
+// 600 frames instead of 68). What the last second drew is still needed: it goes only past
+// twice the budget.
+TEST(TextureCacheTest, WhatTheLastFramesDrewStaysUntilTheCacheHoldsTwiceItsBudget) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    sdl::TextureCache cache(target.renderer, *assets);
+    engine::Log::instance().setEcho(false);
+    cache.setScreen(256, 256);
+    // Each about 64 KiB: a "menu" of four drawn every frame, a "gate" of three drawn every
+    // other frame, and one new size of a "bubble" every frame: over the budget of eight.
+    const auto draw = [&](int side) { ASSERT_TRUE(cache.svg("sprites/halves.svg", side, side)); };
+    std::uint64_t warm = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 10) warm = cache.rasterised();
+        for (int m = 0; m < 4; ++m) draw(120 + m);
+        if (frame % 2 == 0)
+            for (int g = 0; g < 3; ++g) draw(124 + g);
+        draw(130 + frame % 64);
+        cache.endFrame();
+    }
+    // After the first frames, only the new bubble of each frame is made.
+    EXPECT_EQ(cache.rasterised() - warm, 30u);
+    EXPECT_GT(cache.peakBytes(), cache.byteBudget());
+    EXPECT_LE(cache.peakBytes(), 2 * cache.byteBudget() + 256 * 256 * 4);
+    // A new size every frame for long: what the last frames drew stays, the older goes.
+    for (int frame = 0; frame < 200; ++frame) {
+        draw(140 + frame % 100);
+        cache.endFrame();
+    }
+    EXPECT_LE(cache.bytes(), 2 * cache.byteBudget());
+}

@@ -96,16 +96,16 @@ TEST_F(LinksTest, SystemLinksPassOnlyUrlCharactersToThePlatform) {
         return accept;
     });
     const std::string good = buildUrl("https", "play.example.com", "/store/apps/details", {{"id", "a b'c"}});
-    links.open(good);
-    links.open("");  // a refused buildUrl: nothing to open, nothing more to say
+    EXPECT_TRUE(links.open(good));
+    EXPECT_FALSE(links.open(""));  // a refused buildUrl: nothing to open, nothing more to say
     for (const char* bad : {"https://x.org/'$(reboot)'", "https://x.org/a b", "https://x.org/\n", "https://x.org/`id`",
                             "https://x.org/\"", "https://x.org/!x"})
-        links.open(bad);
+        EXPECT_FALSE(links.open(bad));
     EXPECT_EQ(handed, std::vector<std::string>{good});
     EXPECT_EQ(count(engine::LogLevel::Error), 6u);
 
     accept = false;
-    links.open(good);
+    EXPECT_FALSE(links.open(good));
     EXPECT_EQ(handed.size(), 2u);
     EXPECT_EQ(count(engine::LogLevel::Warning), 1u) << "the platform's failure is logged";
 }
@@ -113,7 +113,7 @@ TEST_F(LinksTest, SystemLinksPassOnlyUrlCharactersToThePlatform) {
 TEST(RecordingLinks, KeepsEveryAddressInOrder) {
     services::RecordingLinks links;
     links.open("https://b.example/2");
-    links.open("");
+    EXPECT_FALSE(links.open(""));
     links.open("https://a.example/1");
     links.open("https://b.example/2");
     EXPECT_EQ(links.opened(),

@@ -160,6 +160,24 @@ TEST_F(StoreTest, AnUnusableFileIsKeptAsideWithOneWarningAndTheStoreStartsEmpty)
     }
 }
 
+// A second damaged file replaced the first one's copy: the earlier `.bad` was lost.
+TEST_F(StoreTest, EveryDamagedFileIsKeptAsideAndNoneReplacesAnEarlierCopy) {
+    std::vector<std::string> damaged;
+    for (int i = 0; i < FileStore::kBadCopies + 2; ++i) damaged.push_back("damaged " + std::to_string(i));
+    for (const std::string& text : damaged) {
+        spit(file, text);
+        FileStore s(file.string());
+        EXPECT_TRUE(s.values().empty());
+    }
+    EXPECT_EQ(readFile(file.string() + ".bad"), damaged[0]);
+    for (int n = 1; n < FileStore::kBadCopies - 1; ++n)
+        EXPECT_EQ(readFile(file.string() + ".bad." + std::to_string(n)), damaged[static_cast<std::size_t>(n)]) << n;
+    // Past the bound the newest takes the last place: the folder stays small.
+    const std::string last = file.string() + ".bad." + std::to_string(FileStore::kBadCopies - 1);
+    EXPECT_EQ(readFile(last), damaged.back());
+    EXPECT_FALSE(fs::exists(file.string() + ".bad." + std::to_string(FileStore::kBadCopies)));
+}
+
 TEST_F(StoreTest, AReSpacedFileStillLoads) {
     // The checksum covers the values, not the layout, so a file re-spaced by an editor still loads.
     const std::string good = validFile();

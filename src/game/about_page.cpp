@@ -1,0 +1,108 @@
+#include "game/about_page.h"
+
+#include <string>
+
+#include "game/parental_gate.h"
+#include "platform/engine/components.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/version.h"
+#include "platform/engine/world.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace game {
+
+const engine::MessageTable<AboutPage> AboutPage::kMessages{
+    {"AboutClose", &AboutPage::AboutClose},
+};
+
+const engine::MessageTable<AboutButton> AboutButton::kMessages{
+    {"OpenAbout", &AboutButton::OpenAbout},
+};
+
+namespace {
+
+// Above every scene's drawing, below the parental gate (30000) and the test advertisements.
+constexpr int kOrder = 29900;
+constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* kNoticesKey = "about.noticesWeb";
+#else
+constexpr const char* kNoticesKey = "about.noticesDesktop";
+#endif
+
+}  // namespace
+
+void AboutButton::registerType(engine::ComponentRegistry& registry) { registry.add<AboutButton>(); }
+
+void AboutButton::OpenAbout() {
+    engine::World& w = world();
+    ParentalGate::ask(w, [&w] { AboutPage::open(w); });
+}
+
+AboutPage* AboutPage::find(const engine::World& world) {
+    engine::GameObject* o = world.tryFindObject("AboutPage");
+    if (!o || o->destroyed()) return nullptr;
+    AboutPage* page = o->findComponent<AboutPage>();
+    return page && !page->m_closed ? page : nullptr;
+}
+
+void AboutPage::open(engine::World& world) {
+    if (find(world)) return;
+    engine::GameObject& root = world.createObject("AboutPage");
+    root.addComponent<AboutPage>().build();
+}
+
+void AboutPage::build() {
+    engine::GameObject& root = gameObject();
+    const engine::Texts& texts = world().texts();
+    // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
+    // and centred on it, as the parental gate is; the shade covers what the screen shows.
+    engine::Vector3 centre{};
+    float scale = 1;
+    engine::Vector2 cover{20, 12};
+    if (const engine::Camera* cam = world().tryMainCamera()) {
+        const engine::Vector3 p = cam->gameObject().position();
+        scale = cam->orthographicSize / 5;
+        centre = {p.x, p.y - 0.3f * scale, 0};
+        const engine::Vector2 half = cam->halfExtents(world().screenSize());
+        cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
+    }
+    root.setPosition(centre);
+    root.setLocalScale({scale, scale, 1});
+
+    auto& modal = root.addComponent<engine::ModalLayer>();
+    modal.order = kOrder;
+    modal.onBack = [this] { AboutClose(); };
+
+    engine::GameObject& shade =
+        toolkit::addSpriteChild(root, "AboutShade", "sprites/gate/shade.svg", cover, {}, kOrder, {1, 1, 1, 0.55f});
+    shade.addComponent<engine::BoxCollider2D>().size = cover;
+    toolkit::addSpriteChild(root, "AboutPanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
+    toolkit::addTextChild(root, "AboutTitle", texts.get("about.title"), 0.5f, {0, 3.2f, 0}, {8, 0.95f}, kOrder + 3,
+                          kInk);
+    toolkit::addTextChild(root, "AboutVersion", texts.format("about.version", {std::string(engine::gameVersion())}),
+                          0.28f, {0, 2.05f, 0}, {10, 0.55f}, kOrder + 3, kInk);
+    toolkit::addTextChild(root, "AboutCredits", texts.get("about.credits"), 0.2f, {0, 0.6f, 0}, {10.2f, 2.2f},
+                          kOrder + 3, kInk);
+    toolkit::addTextChild(root, "AboutNotices", texts.get(kNoticesKey), 0.2f, {0, -1.25f, 0}, {10.2f, 0.95f},
+                          kOrder + 3, kInk);
+    toolkit::addTextChild(root, "AboutPrivacy", texts.get("about.privacy"), 0.2f, {0, -2.55f, 0}, {10.2f, 0.95f},
+                          kOrder + 3, kInk);
+    engine::GameObject& close = toolkit::addSpriteChild(root, "AboutClose", "sprites/gate/close.svg", {0.95f, 0.95f},
+                                                        {4.75f, 3.2f, 0}, kOrder + 3);
+    close.addComponent<engine::BoxCollider2D>().size = {1.4f, 1.4f};
+    auto& b = close.addComponent<toolkit::Button>();
+    b.target = {root.name(), &root};
+    b.method = "AboutClose";
+    b.pressScale = 0.9f;
+}
+
+void AboutPage::AboutClose() {
+    if (m_closed) return;
+    m_closed = true;
+    gameObject().destroy();
+}
+
+}  // namespace game
