@@ -54,9 +54,8 @@ void AboutPage::open(engine::World& world) {
     root.addComponent<AboutPage>().build();
 }
 
-void AboutPage::build() {
+void AboutPage::layout() {
     engine::GameObject& root = gameObject();
-    const engine::Texts& texts = world().texts();
     // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
     // and centred on it, as the parental gate is; the shade covers what the screen shows.
     engine::Vector3 centre{};
@@ -71,14 +70,23 @@ void AboutPage::build() {
     }
     root.setPosition(centre);
     root.setLocalScale({scale, scale, 1});
+    if (engine::GameObject* shade = root.childCount() > 0 ? &root.child(0) : nullptr) {
+        shade->component<engine::SpriteRenderer>().size = cover;
+        shade->component<engine::BoxCollider2D>().size = cover;
+    }
+}
 
+void AboutPage::build() {
+    engine::GameObject& root = gameObject();
+    const engine::Texts& texts = world().texts();
     auto& modal = root.addComponent<engine::ModalLayer>();
     modal.order = kOrder;
     modal.onBack = [this] { AboutClose(); };
 
+    // The shade first (child 0): layout() spreads it over the view.
     engine::GameObject& shade =
-        toolkit::addSpriteChild(root, "AboutShade", "sprites/gate/shade.svg", cover, {}, kOrder, {1, 1, 1, 0.55f});
-    shade.addComponent<engine::BoxCollider2D>().size = cover;
+        toolkit::addSpriteChild(root, "AboutShade", "sprites/gate/shade.svg", {20, 12}, {}, kOrder, {1, 1, 1, 0.55f});
+    shade.addComponent<engine::BoxCollider2D>();
     toolkit::addSpriteChild(root, "AboutPanel", "sprites/gate/panel.svg", {11, 7.6f}, {}, kOrder + 1);
     toolkit::addTextChild(root, "AboutTitle", texts.get("about.title"), 0.5f, {0, 3.2f, 0}, {8, 0.95f}, kOrder + 3,
                           kInk);
@@ -97,6 +105,7 @@ void AboutPage::build() {
     b.target = {root.name(), &root};
     b.method = "AboutClose";
     b.pressScale = 0.9f;
+    layout();
 }
 
 void AboutPage::AboutClose() {

@@ -15,7 +15,8 @@ namespace game {
 /// and under which licences, where the full notices are, and what the game keeps about its
 /// players, all in the run's language. A modal dialog built by code in the loaded scene
 /// ("AboutPage" and its children, the close control "AboutClose"), laid out for that scene's
-/// camera over its 16:9 safe area like the gate; the close control and the back key close it.
+/// camera over its 16:9 safe area like the gate (again at every resize or rotation); the close
+/// control and the back key close it.
 class AboutPage final : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "AboutPage";
@@ -29,11 +30,14 @@ public:
     /// The close control (and the back key).
     void AboutClose();
 
+    void onScreenResized() override { layout(); }
+
     std::string_view typeName() const override { return kTypeName; }
     const engine::MessageTableBase* messages() const override { return &kMessages; }
 
 private:
     void build();
+    void layout();
     bool m_closed = false;
 };
 
