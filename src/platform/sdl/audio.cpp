@@ -63,7 +63,17 @@ AudioPlayer::AudioPlayer(const engine::Assets& assets, bool enabled) : m_assets(
     SDL_PauseAudioDevice(m_device, 0);
 }
 
+void AudioPlayer::hold(bool held) {
+    if (!m_device || held == m_held) return;
+    m_held = held;
+    if (held)
+        SDL_LockAudioDevice(m_device);
+    else
+        SDL_UnlockAudioDevice(m_device);
+}
+
 AudioPlayer::~AudioPlayer() {
+    hold(false);
     m_closing = true;  // a synthesis still running gives up; its future waits for it below
     if (!m_device) return;
     SDL_CloseAudioDevice(m_device);  // the callback has stopped for good when this returns

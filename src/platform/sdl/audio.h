@@ -68,6 +68,10 @@ public:
     void pause();
     void resume();
     bool paused() const { return m_paused; }
+    /// For tests that count voices: while held, the device's callback does not run, so no
+    /// voice advances or ends however slowly the test's thread is scheduled. The game's own
+    /// calls still go through (SDL's device lock is recursive).
+    void hold(bool held);
     /// Voices sounding now (a paused voice counts: it goes on when the device resumes).
     int playing() const;
     /// Whether the music's voice is sounding.
@@ -124,6 +128,7 @@ private:
     const engine::Assets& m_assets;
     SDL_AudioDeviceID m_device = 0;
     bool m_paused = false;
+    bool m_held = false;
     std::uint64_t m_starts = 0;
     std::atomic<bool> m_closing{false};  ///< tells synthesis threads to give up
     std::map<std::string, std::shared_future<Sound>> m_clips;

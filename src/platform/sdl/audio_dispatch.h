@@ -28,6 +28,7 @@ public:
     void pause() { m_player->pause(); }
     void resume() { m_player->resume(); }
     const AudioPlayer& player() const { return *m_player; }
+    AudioPlayer& player() { return *m_player; }
 
 private:
     std::optional<AudioPlayer> m_player;

@@ -48,6 +48,9 @@ public:
     void resize(int width, int height) override { m_window.resize(width, height); }
 
     const AudioPlayer* audio() const { return m_audio ? &m_audio->player() : nullptr; }
+    void holdAudio(bool held) {
+        if (m_audio) m_audio->player().hold(held);
+    }
     VideoState video() const;
     /// Draws the frame last drawn again, every pixel of it.
     void redrawWhole(engine::World& world);
@@ -337,6 +340,10 @@ AudioState audioState(const engine::FrontEnd& frontEnd) {
     const AudioPlayer* audio = sdl ? sdl->audio() : nullptr;
     if (!audio || !audio->open()) return {};
     return {true, audio->paused(), audio->playing(), audio->musicPlaying(), audio->pending()};
+}
+
+void holdAudio(engine::FrontEnd& frontEnd, bool held) {
+    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->holdAudio(held);
 }
 
 VideoState videoState(const engine::FrontEnd& frontEnd) {

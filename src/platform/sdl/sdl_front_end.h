@@ -46,6 +46,9 @@ struct AudioState {
 };
 /// Silent for a front end that makeSdlFrontEnd did not make.
 AudioState audioState(const engine::FrontEnd& frontEnd);
+/// Tests: holds the audio device's callback (AudioPlayer::hold) so that the voices counted by
+/// audioState are those the frames started, not what a loaded machine's scheduling left.
+void holdAudio(engine::FrontEnd& frontEnd, bool held);
 
 /// What a front end's drawing holds and has cost: for tests and diagnostics.
 struct VideoState {

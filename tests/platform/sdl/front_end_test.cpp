@@ -362,10 +362,13 @@ TEST(SdlFrontEndTest, BackKeyPlaysTheBindingAndItsSoundAndBurstComeOut) {
         e.key.keysym.sym = key;
         SDL_PushEvent(&e);
     }
+    // Held, the device cannot finish the short clip before it is counted.
+    sdl::holdAudio(*rig.fe, true);
     rig.frame();
     EXPECT_EQ(rig.plays(), 2);
     // The fixture's clip plays on the dummy audio driver.
     EXPECT_GE(sdl::audioState(*rig.fe).playing, 1);
+    sdl::holdAudio(*rig.fe, false);
     EXPECT_TRUE(engine::Log::instance().entries().empty() ||
                 std::none_of(engine::Log::instance().entries().begin(), engine::Log::instance().entries().end(),
                              [](const engine::LogEntry& e) { return e.level != engine::LogLevel::Info; }));
@@ -723,9 +726,11 @@ TEST(SdlFrontEndTest, MusicLoopsOnItsOwnVoiceUntilItsSourceStops) {
     EXPECT_TRUE(sdl::audioState(*rig.fe).music);
     // Effects do not take the music's voice, however many there are.
     for (int i = 0; i < 40; ++i) rig.world().pressBack();
+    sdl::holdAudio(*rig.fe, true);  // the short effect cannot end before it is counted
     rig.frame();
     EXPECT_TRUE(sdl::audioState(*rig.fe).music);
     EXPECT_EQ(sdl::audioState(*rig.fe).playing, 2);  // one source restarts its own voice
+    sdl::holdAudio(*rig.fe, false);
     // The device plays on by itself: the short effect ends, the half-second tune goes round.
     for (int waited = 0; waited < 3000 && sdl::audioState(*rig.fe).playing > 1; waited += 10) SDL_Delay(10);
     SDL_Delay(600);
