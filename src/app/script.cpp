@@ -138,9 +138,9 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
             c.kind = head == "dump" ? K::Dump : K::Screenshot;
             c.file = r.word("a file name");
         } else {
-            r.fail(
-                "unknown command " + engine::quoted(head) +
-                " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, finger, resize)");
+            r.fail("unknown command " + engine::quoted(head) +
+                   " (wait, frames, press, move, release, tap, drag, dragto, call, back, gate, dump, screenshot, "
+                   "finger, resize)");
         }
         r.end();
         out.push_back(std::move(c));
