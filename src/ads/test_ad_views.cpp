@@ -15,8 +15,6 @@ namespace {
 // Above anything a scene draws.
 constexpr int kBannerOrder = 31000;
 constexpr int kCardOrder = 32000;
-/// The least side of a control a child presses, on any screen.
-constexpr float kMinTouchDp = 48;
 /// Half the widest part of the card (the panel, with room beside the close control) and of
 /// the banner strip, in their own units: a narrow view scales them down to fit its width.
 constexpr float kCardHalfWidth = 6.4f, kBannerHalfWidth = 4.2f;
@@ -56,9 +54,7 @@ void TestAdViews::openCard(const std::string& label, std::function<void()> close
                           kCardOrder + 2, {0.4f, 0.4f, 0.5f, 1});
     engine::GameObject& closeControl = toolkit::addSpriteChild(root, "TestAdCardClose", "sprites/ads/close.svg", {1, 1},
                                                                {kClosePosition.x, kClosePosition.y, 0}, kCardOrder + 3);
-    auto& closeBox = closeControl.addComponent<engine::BoxCollider2D>();
-    closeBox.size = {1.3f, 1.3f};
-    closeBox.minDp = kMinTouchDp;
+    toolkit::addTouchBox(closeControl, {1.3f, 1.3f});
     closeControl.addComponent<AdCloseControl>().onClose = std::move(close);
     // In a window the player closes the card once its control appears.
     closeControl.setActive(false);

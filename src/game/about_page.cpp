@@ -100,11 +100,8 @@ void AboutPage::build() {
                           kOrder + 3, kInk);
     engine::GameObject& close = toolkit::addSpriteChild(root, "AboutClose", "sprites/gate/close.svg", {0.95f, 0.95f},
                                                         {4.75f, 3.2f, 0}, kOrder + 3);
-    close.addComponent<engine::BoxCollider2D>().size = {1.4f, 1.4f};
-    auto& b = close.addComponent<toolkit::Button>();
-    b.target = {root.name(), &root};
-    b.method = "AboutClose";
-    b.pressScale = 0.9f;
+    // Like every control of a view built in code, at least 48 dp on any screen.
+    toolkit::addButton(close, root, "AboutClose", {1.4f, 1.4f});
     layout();
 }
 

@@ -27,8 +27,6 @@ constexpr int kOrder = 30000;
 constexpr engine::Color kInk{0.18f, 0.29f, 0.42f, 1};
 
 constexpr int kDigits = 3;
-/// The least side of a key on any screen.
-constexpr float kMinTouchDp = 48;
 constexpr int kSequences = 10 * 9 * 8;  // three different digits, in order
 
 /// Sequence `index` of the kSequences: three different digits, decoded like a permutation.
@@ -56,15 +54,9 @@ int pickSequence(engine::World& world) {
 
 void addButton(engine::GameObject& o, engine::GameObject& gate, const char* method, std::optional<int> arg,
                engine::Vector2 touch) {
-    auto& box = o.addComponent<engine::BoxCollider2D>();
-    box.size = touch;
-    box.minDp = kMinTouchDp;
-    auto& b = o.addComponent<toolkit::Button>();
-    b.target = {gate.name(), &gate};
-    b.method = method;
+    toolkit::Button& b = toolkit::addButton(o, gate, method, touch);
     b.hasArg = arg.has_value();
     b.arg = arg.value_or(0);
-    b.pressScale = 0.9f;
 }
 
 }  // namespace

@@ -61,6 +61,13 @@ std::vector<Overlay> overlays() {
          {"closeRateButton", "rateButton", "star1", "star2", "star3", "star4", "star5"},
          "tap closeRateButton\nframes 1",
          "ratePanel"},
+        {"page for grown-ups",
+         game::scenes::kMenu,
+         "frames 1\ncall about OpenAbout\nframes 1\ngate pass\nframes 1",
+         false,
+         {"AboutClose"},
+         "tap AboutClose\nframes 1",
+         "AboutPage"},
         {"privacy notice",
          game::scenes::kMenu,
          "frames 1\ncall MainMenu policy\nwait 0.5",
@@ -180,5 +187,39 @@ TEST(OverlayLayout, TheCardAndItsShadeFollowAResizeWithoutASceneLoad) {
         EXPECT_GE(shade.max.x, c.x + half.x);
         EXPECT_LE(shade.min.y, c.y - half.y);
         EXPECT_GE(shade.max.y, c.y + half.y);
+    }
+}
+
+TEST(OverlayLayout, ThePageForGrownUpsClosesOnATapAtTheEdgeOfItsCloseControlOnSmallScreens) {
+    // Opened on a small phone (and on one turned upright, where the game is held, and back) and
+    // on a tiny old one, the page closes on a tap just inside a corner of its close control's
+    // 48 dp box, where the drawn control (0.95 units, its own box 1.4) is not: the grown box is
+    // what takes the press.
+    struct View {
+        int width, height;
+        const char* then;  ///< played once the page is open
+    };
+    const View views[] = {{740, 360, ""}, {568, 320, ""}, {740, 360, "resize 360 740\nframes 2\nresize 740 360"}};
+    const ScratchFolder folder("tt-overlays");
+    const std::string config = writeConfig(folder, "none.json", R"("quorrel": {"loads": false})");
+    for (const View& v : views) {
+        SCOPED_TRACE(std::to_string(v.width) + "x" + std::to_string(v.height) + " " + v.then);
+        auto session = startGame(game::scenes::kMenu, config);
+        app::Session& s = *session;
+        play(s, "resize " + std::to_string(v.width) + " " + std::to_string(v.height) +
+                    "\nframes 1\ncall about OpenAbout\nframes 1\ngate pass\nframes 1\n" + v.then + "\nframes 2");
+        ASSERT_NE(s.world().tryFindObject("AboutPage"), nullptr);
+        const auto box = s.touchBox(s.world().findObject("AboutClose"));
+        ASSERT_TRUE(box.has_value());
+        // 1 dp inside the 48 dp square about the control's centre (a dp is a pixel here), towards
+        // the screen's corner, where a finger reaching for the control lands first.
+        const engine::Vector2 corner{(box->x0 + box->x1) / 2 + kMinDp / 2 - 1,
+                                     (box->y0 + box->y1) / 2 - kMinDp / 2 + 1};
+        s.world().queuePointer({engine::PointerEvent::Kind::Press, corner, 0});
+        s.step();
+        s.world().queuePointer({engine::PointerEvent::Kind::Release, corner, 0});
+        play(s, "frames 2");
+        EXPECT_EQ(s.world().tryFindObject("AboutPage"), nullptr);
+        EXPECT_EQ(s.world().topModal(), nullptr);
     }
 }

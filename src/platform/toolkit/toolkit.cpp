@@ -71,6 +71,22 @@ TextMesh& addTextChild(engine::GameObject& parent, std::string name, std::string
     return t;
 }
 
+engine::BoxCollider2D& addTouchBox(engine::GameObject& o, engine::Vector2 size) {
+    auto& box = o.addComponent<engine::BoxCollider2D>();
+    box.size = size;
+    box.minDp = kMinTouchDp;
+    return box;
+}
+
+Button& addButton(engine::GameObject& o, engine::GameObject& target, std::string method, engine::Vector2 size) {
+    addTouchBox(o, size);
+    auto& b = o.addComponent<Button>();
+    b.target = {target.name(), &target};
+    b.method = std::move(method);
+    b.pressScale = 0.9f;
+    return b;
+}
+
 void registerToolkitComponents(engine::ComponentRegistry& r) {
     r.add<Sprite>()
         .field("frames", &Sprite::frames, FieldCheck::Asset)

@@ -60,7 +60,7 @@ private:
     engine::Vector3 m_restScale{1, 1, 1};
 };
 
-// Building views in code (the test advertisements, the parental gate):
+// Building views in code (the test advertisements, the parental gate, the page for grown-ups):
 /// A child of `parent` at local `at` that draws the SVG `sprite` at `size`.
 engine::GameObject& addSpriteChild(engine::GameObject& parent, std::string name, std::string sprite,
                                    engine::Vector2 size, engine::Vector3 at, int order,
@@ -68,6 +68,16 @@ engine::GameObject& addSpriteChild(engine::GameObject& parent, std::string name,
 /// A child of `parent` at local `at` with a text mesh.
 TextMesh& addTextChild(engine::GameObject& parent, std::string name, std::string text, float fontSize,
                        engine::Vector3 at, engine::Vector2 size, int order, engine::Color color);
+
+/// The least side, in density-independent pixels, of anything a finger presses in a view built
+/// in code, on any screen.
+inline constexpr float kMinTouchDp = 48;
+/// A collider on `o` that takes presses over `size` (in `o`'s units), grown to kMinTouchDp on a
+/// small screen.
+engine::BoxCollider2D& addTouchBox(engine::GameObject& o, engine::Vector2 size);
+/// Makes `o` a control that calls `method` on `target` when pressed: a touch box of `size` (see
+/// addTouchBox) and a button that shrinks a little while held.
+Button& addButton(engine::GameObject& o, engine::GameObject& target, std::string method, engine::Vector2 size);
 
 /// Registers the toolkit's components.
 void registerToolkitComponents(engine::ComponentRegistry& registry);
