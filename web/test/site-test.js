@@ -246,9 +246,15 @@ async function versions(browser) {
     h.root = v2.dir;
     await page.goto(`${h.origin}/?prefs=memory&scene=1`, { waitUntil: 'load' });
     await firstFrame(page);
-    const ready = await until(page, () => Module.ttSiteUpdate === 'ready', 30000);
-    check('update', 'the second version is installed and waits while a scene plays',
-      ready && runsWhole(seen, 'first') && (await page.evaluate(() => Module.ttScene)) === 1, JSON.stringify(seen.files));
+    // Found at this start, the second version waits while the scene plays; on a loaded machine
+    // its worker may be ready before the page's first script, and this start is then of the
+    // second version already. Either way the page runs one version whole.
+    const ready = await until(page, () => Module.ttSiteUpdate === 'ready' ||
+      (Module.ttFirstFrameMs > 0 && Array.from(document.childNodes).some((n) => n.nodeType === 8 && n.nodeValue.includes('second'))), 30000);
+    if (ready && (await state()) !== 'ready') await firstFrame(page);
+    const waiting = (await state()) === 'ready' && runsWhole(seen, 'first');
+    check('update', 'the second version is installed and waits while a scene plays, or was taken whole at this start',
+      ready && (waiting || runsWhole(seen, 'second')) && (await page.evaluate(() => Module.ttScene)) === 1, JSON.stringify(seen.files));
     await page.evaluate(() => Module._tt_web_back());  // the back gesture: cleaning -> menu
     const taken = await until(page, () => window.Module && Module.ttFirstFrameMs > 0 && Array.from(document.childNodes).some((n) => n.nodeType === 8 && n.nodeValue.includes('second')), 30000);
     await sleep(500);
