@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/overlay_layout.h"
 #include "game/parental_gate.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
@@ -54,27 +55,7 @@ void AboutPage::open(engine::World& world) {
     root.addComponent<AboutPage>().build();
 }
 
-void AboutPage::layout() {
-    engine::GameObject& root = gameObject();
-    // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
-    // and centred on it, as the parental gate is; the shade covers what the screen shows.
-    engine::Vector3 centre{};
-    float scale = 1;
-    engine::Vector2 cover{20, 12};
-    if (const engine::Camera* cam = world().tryMainCamera()) {
-        const engine::Vector3 p = cam->gameObject().position();
-        scale = cam->orthographicSize / 5;
-        centre = {p.x, p.y - 0.3f * scale, 0};
-        const engine::Vector2 half = cam->halfExtents(world().screenSize());
-        cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
-    }
-    root.setPosition(centre);
-    root.setLocalScale({scale, scale, 1});
-    if (engine::GameObject* shade = root.childCount() > 0 ? &root.child(0) : nullptr) {
-        shade->component<engine::SpriteRenderer>().size = cover;
-        shade->component<engine::BoxCollider2D>().size = cover;
-    }
-}
+void AboutPage::layout() { layoutOverlay(gameObject(), world()); }
 
 void AboutPage::build() {
     engine::GameObject& root = gameObject();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/overlay_layout.h"
 #include "platform/engine/components.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
@@ -96,28 +97,7 @@ void ParentalGate::openLink(engine::World& world, std::string url) {
     ask(world, [url = std::move(url)] { services::current().links->open(url); });
 }
 
-void ParentalGate::layout() {
-    engine::GameObject& root = gameObject();
-    // Laid out for a camera 5 units high over the 16:9 safe area, scaled to the scene's camera
-    // and centred on it; the shade covers just over what the screen shows.
-    engine::Vector3 centre{};
-    float scale = 1;
-    engine::Vector2 cover{20, 12};
-    if (const engine::Camera* cam = world().tryMainCamera()) {
-        const engine::Vector3 p = cam->gameObject().position();
-        scale = cam->orthographicSize / 5;
-        // A little below the middle, clear of the test banner along the top.
-        centre = {p.x, p.y - 0.3f * scale, 0};
-        const engine::Vector2 half = cam->halfExtents(world().screenSize());
-        cover = {(half.x * 2 + 2) / scale, (half.y * 2 + 2) / scale};
-    }
-    root.setPosition(centre);
-    root.setLocalScale({scale, scale, 1});
-    if (engine::GameObject* shade = root.childCount() > 0 ? &root.child(0) : nullptr) {
-        shade->component<engine::SpriteRenderer>().size = cover;
-        shade->component<engine::BoxCollider2D>().size = cover;
-    }
-}
+void ParentalGate::layout() { layoutOverlay(gameObject(), world()); }
 
 void ParentalGate::build() {
     engine::GameObject& root = gameObject();
