@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/object.h"
+#include "platform/engine/world.h"
+
 namespace engine {
 class Component;
 class Renderer;
@@ -34,6 +37,18 @@ public:
     /// The sprite file a renderer of `kind` draws, or nullptr (none, an empty name, a text,
     /// a disabled image).
     static const std::string* spriteOf(const engine::Renderer& r, RendererKind kind);
+    /// Calls `fn(renderer, kind)` for each renderer that may show, in scene order: those of
+    /// active objects, not removed. The drawer and the change signature walk the same set.
+    template <class Fn>
+    void forEachShown(const engine::World& world, Fn&& fn) const {
+        world.forEachObject([&](engine::GameObject& o) {
+            if (o.destroyed() || !o.activeInHierarchy()) return;
+            for (const auto& comp : o.components()) {
+                if (comp->removed()) continue;
+                if (const RendererKind kind = of(*comp); kind != RendererKind::None) fn(renderer(*comp, kind), kind);
+            }
+        });
+    }
 
 private:
     mutable std::vector<std::pair<const std::type_info*, RendererKind>> m_seen;

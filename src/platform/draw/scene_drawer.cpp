@@ -57,15 +57,8 @@ void SceneDrawer::build(const engine::World& world, const std::vector<const Burs
 void SceneDrawer::collectItems(const engine::World& world, const std::vector<const Burst*>& bursts) {
     m_items.clear();
     int seq = 0;
-    world.forEachObject([&](engine::GameObject& o) {
-        if (o.destroyed() || !o.activeInHierarchy()) return;
-        for (const auto& comp : o.components()) {
-            if (comp->removed()) continue;
-            const RendererKind kind = m_kinds.of(*comp);
-            if (kind == RendererKind::None) continue;
-            const engine::Renderer& r = RendererKinds::renderer(*comp, kind);
-            m_items.push_back({r.sortingOrder, seq++, &r, kind, nullptr});
-        }
+    m_kinds.forEachShown(world, [&](const engine::Renderer& r, RendererKind kind) {
+        m_items.push_back({r.sortingOrder, seq++, &r, kind, nullptr});
     });
     // Bursts draw above the sprites of their own sorting order, in the order they began.
     for (const Burst* b : bursts) m_items.push_back({b->style.sortingOrder, seq++, nullptr, RendererKind::None, b});

@@ -29,27 +29,20 @@ std::uint64_t SceneDrawer::signature(const engine::World& world, std::size_t bur
         mix(&c, sizeof c);
         mix(&camera->orthographicSize, sizeof camera->orthographicSize);
     }
-    world.forEachObject([&](engine::GameObject& o) {
-        if (o.destroyed() || !o.activeInHierarchy()) return;
-        for (const auto& comp : o.components()) {
-            if (comp->removed()) continue;
-            const RendererKind kind = m_kinds.of(*comp);
-            if (kind == RendererKind::None) continue;
-            const engine::Renderer& r = RendererKinds::renderer(*comp, kind);
-            const void* self = &r;
-            mix(&self, sizeof self);
-            mix(&r.sortingOrder, sizeof r.sortingOrder);
-            mix(&r.color, sizeof r.color);
-            mix(&r.size, sizeof r.size);
-            const engine::Affine t = o.worldTransform();
-            mix(&t, sizeof t);
-            if (kind == RendererKind::Text) {
-                const auto& text = static_cast<const toolkit::TextMesh&>(r);
-                mixString(text.text);
-                mix(&text.fontSize, sizeof text.fontSize);
-            } else if (const std::string* sprite = RendererKinds::spriteOf(r, kind)) {
-                mixString(*sprite);
-            }
+    m_kinds.forEachShown(world, [&](const engine::Renderer& r, RendererKind kind) {
+        const void* self = &r;
+        mix(&self, sizeof self);
+        mix(&r.sortingOrder, sizeof r.sortingOrder);
+        mix(&r.color, sizeof r.color);
+        mix(&r.size, sizeof r.size);
+        const engine::Affine t = r.gameObject().worldTransform();
+        mix(&t, sizeof t);
+        if (kind == RendererKind::Text) {
+            const auto& text = static_cast<const toolkit::TextMesh&>(r);
+            mixString(text.text);
+            mix(&text.fontSize, sizeof text.fontSize);
+        } else if (const std::string* sprite = RendererKinds::spriteOf(r, kind)) {
+            mixString(*sprite);
         }
     });
     return h;
