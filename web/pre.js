@@ -36,6 +36,7 @@ Module['preRun'].push(function () {
       Module.ttStoreFailed = true;
       console.warn('tidytruck: settings cannot be kept on this device, they last for this visit (' + why + ')');
     }
+    if (self.performance && performance.mark) performance.mark('tt:settings');
     removeRunDependency('tt-settings');
   };
   var timer = setTimeout(function () {

@@ -12,6 +12,7 @@ std::unique_ptr<engine::FrontEnd> makeFrontEnd(const FrontEndOptions& options, c
     o.fullscreen = options.fullscreen;
     o.offscreen = options.offscreen;
     o.assetRoot = options.assetRoot;
+    o.audioLater = options.audioLater;
     return sdl::makeSdlFrontEnd(o, assets);
 }
 

@@ -15,6 +15,7 @@ struct FrontEndOptions {
     bool fullscreen = false;
     bool offscreen = false;  ///< draw into an offscreen software renderer (headless recording)
     std::string assetRoot;
+    bool audioLater = false;  ///< the audio device waits for sdl::openAudio
 };
 
 /// The SDL front end, or nullptr (with a line on stderr) when no display can be opened.

@@ -10,9 +10,11 @@
 #include <filesystem>
 
 #include "app/front_end_factory.h"
+#include "platform/engine/errors.h"
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/sdl_front_end.h"
@@ -25,6 +27,12 @@ namespace {
 
 /// A long stall (a slow first frame, a debugger) does not fast-forward the game.
 constexpr double kMaxCatchUpSeconds = 0.25;
+/// Rasterising each task of the start may do before it hands the page back: the first frame's
+/// pictures come in slices of about this much, under the loading picture.
+constexpr double kStartSliceMs = 12;
+/// Rasterising a frame of a person's play may do before a picture it holds at another size
+/// (a new pixel density) is drawn scaled for now and made at its own size in a later frame.
+constexpr double kFrameSliceMs = 8;
 
 // The page's side of the game; each is a no-op on a page that does not define it.
 // (JavaScript inside: not for the C++ formatter)
@@ -36,6 +44,13 @@ EM_JS(void, tt_page_status, (int scene, double frame, int scriptDone), {
     Module.ttScene = scene;
     Module.ttFrame = frame;
     Module.ttScriptDone = !!scriptDone;
+});
+// A performance mark of the start (DevTools, web/test/start-bench.js): "tt:" and the step.
+EM_JS(void, tt_page_mark, (const char* step), {
+    if (self.performance && performance.mark) performance.mark('tt:' + UTF8ToString(step));
+});
+EM_JS(void, tt_page_refuse, (const char* message), {
+    if (Module.ttRefuseStart) Module.ttRefuseStart(UTF8ToString(message));
 });
 EM_JS(void, tt_page_first_frame, (), {
     Module.ttFirstFrameMs = performance.now();
@@ -82,17 +97,20 @@ WebLoop::WebLoop(const app::SessionOptions& options, int scene, std::vector<app:
     m_scripted = !m_player.done();
     if (options.prefsFile != ":memory:") m_dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
     m_session = std::make_unique<app::Session>(options);
-    m_session->start(scene);
+    m_scene = scene;
+    tt_page_mark("session");
     m_density.emplace(tt_page_device_density(), services::current().config->maxPixelDensity);
     m_adaptDensity = !m_scripted;
     applyDensity(false);
-    m_frontEndOptions = {options.width, options.height, false, false, options.assetRoot};
+    m_frontEndOptions = {options.width, options.height, false, false, options.assetRoot, true};
 }
 
 bool WebLoop::openFrontEnd() {
     m_frontEnd = app::makeFrontEnd(m_frontEndOptions, m_session->assets());
     if (!m_frontEnd) return false;
     m_frontEnd->onBackground = [this] { flush(); };
+    // A person's frames spread a new density's rasterising; a script's pictures are the desktop's.
+    if (!m_scripted) sdl::setRasterSlice(*m_frontEnd, kFrameSliceMs);
     m_session->openLinksInTheSystem();
     m_session->setFrontEnd(m_frontEnd.get());
     m_dataStamp = folderStamp(m_dataDir);
@@ -103,19 +121,65 @@ bool WebLoop::openFrontEnd() {
 WebLoop::~WebLoop() { emscripten_set_visibilitychange_callback(nullptr, false, nullptr); }
 
 void WebLoop::start() {
-    // 0 frames a second: the browser's display refresh (requestAnimationFrame) sets the pace.
+    // 0 frames a second: the browser's display refresh (requestAnimationFrame) sets the pace,
+    // once the start's steps are done; they follow each other as soon as the page has had its
+    // turn (emscripten's setImmediate, a posted message), not a display frame apart.
     emscripten_set_main_loop_arg(&WebLoop::frameThunk, this, 0, false);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
-void WebLoop::frame() {
+void WebLoop::startStep() {
     // The start is cut in tasks of the browser's, so that none holds the page for long: the
-    // scene was loaded in main; the canvas, its renderer and the audio are opened here, at the
-    // first display frame; the first game frame is drawn at the next.
-    if (!m_frontEnd) {
+    // session was made in main; then the scene is loaded, the canvas and its renderer opened,
+    // the audio device opened, the first frame's pictures made a slice at a time, all under
+    // the loading picture; the first game frame is drawn in the task after.
+    switch (m_stage) {
+    case Stage::Scene:
+        try {
+            m_session->start(m_scene);
+        } catch (const engine::LoadError& e) {
+            const std::string why = engine::printable(e.what());
+            std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
+            tt_page_refuse(why.c_str());
+            emscripten_cancel_main_loop();
+            return;
+        }
+        tt_page_mark("scene");
+        m_stage = Stage::Canvas;
+        return;
+    case Stage::Canvas:
         if (!openFrontEnd()) {
             std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
             emscripten_cancel_main_loop();
+            return;
         }
+        tt_page_mark("canvas");
+        m_stage = Stage::Audio;
+        return;
+    case Stage::Audio:
+        sdl::openAudio(*m_frontEnd);
+        tt_page_mark("audio");
+        m_stage = Stage::Pictures;
+        return;
+    case Stage::Pictures:
+        // A hidden page waits for the display frames that come back with it.
+        if (m_frontEnd->paused()) {
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+            return;
+        }
+        if (!sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) return;
+        tt_page_mark("pictures");
+        m_stage = Stage::Running;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        return;
+    case Stage::Running:
+        return;
+    }
+}
+
+void WebLoop::frame() {
+    if (m_stage != Stage::Running) {
+        startStep();
         return;
     }
     engine::World& world = m_session->world();
@@ -146,6 +210,7 @@ void WebLoop::frame() {
     if (m_adaptDensity && m_density->presented(now * 1000)) applyDensity(true);
     if (!m_firstFramePresented) {
         m_firstFramePresented = true;
+        tt_page_mark("first-frame");
         tt_page_first_frame();
     }
     tt_page_status(world.sceneIndex(), static_cast<double>(world.frame()), m_scripted && m_player.done());

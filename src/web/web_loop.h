@@ -31,7 +31,8 @@ public:
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
 
-    /// Hands the loop to the browser and returns; the canvas is opened at its first frame.
+    /// Hands the loop to the browser and returns; the scene, the canvas, the audio and the
+    /// first frame's pictures come in the tasks after (see Stage).
     void start();
     /// The game's back key; true when the game asked to quit (the menu's back).
     bool back();
@@ -54,6 +55,8 @@ private:
     static void frameThunk(void* self) { static_cast<WebLoop*>(self)->frame(); }
     static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     void frame();
+    /// One step of the start (see Stage), each in a task of its own.
+    void startStep();
     /// The canvas, its renderer and the audio; false (logged) when they cannot be opened.
     bool openFrontEnd();
     void setHidden(bool hidden);
@@ -62,6 +65,10 @@ private:
     /// Draws at m_density's value from the next frame on (SDL sizes the canvas again).
     void applyDensity(bool resize);
 
+    /// The start's steps, in order; Running once the first frame's pictures are all made.
+    enum class Stage { Scene, Canvas, Audio, Pictures, Running };
+    Stage m_stage = Stage::Scene;
+    int m_scene = 0;  ///< the scene the start loads
     std::unique_ptr<app::Session> m_session;
     std::unique_ptr<engine::FrontEnd> m_frontEnd;  ///< null until the first display frame
     app::FrontEndOptions m_frontEndOptions;

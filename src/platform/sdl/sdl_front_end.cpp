@@ -47,6 +47,15 @@ public:
     void presentUpright(engine::World& world, std::int64_t tick) override;
     void resize(int width, int height) override { m_window.resize(width, height); }
 
+    /// Opens the audio device, if the options left it for later and it is not open yet.
+    void openAudio() {
+        if (ok() && !m_audio) m_audio.emplace(m_assets);
+    }
+    /// Makes the pictures the world's next frame draws, for at most about `ms` of rasterising;
+    /// true when they are all made. Nothing is drawn.
+    bool prepare(engine::World& world, double ms);
+    void setRasterSlice(double ms) { m_sliceMs = ms; }
+
     const AudioPlayer* audio() const { return m_audio ? &m_audio->player() : nullptr; }
     void holdAudio(bool held) {
         if (m_audio) m_audio->player().hold(held);
@@ -83,13 +92,18 @@ private:
     /// Draws the world: the scene drawer makes its list, the executor runs it inside what
     /// changed since the picture on screen (all of it when that picture cannot be trusted);
     /// with saved frames only, the list waits until its picture is read.
-    void draw(engine::World& world);
+    /// False when the list waits for pictures still to be made (with a raster slice only):
+    /// nothing was drawn.
+    bool draw(engine::World& world);
     /// Runs the list that waits, if any.
     void runPending();
     /// Draws the turn-the-phone picture `tick` frames into its animation (draw/turn_picture.h).
     void drawTurnPicture(std::int64_t tick);
     void logStats() const;
+    /// SDL's performance counter `ms` from now.
+    static std::uint64_t counterIn(double ms);
 
+    const engine::Assets& m_assets;
     Window m_window;
     std::optional<TextureCache> m_textures;
     std::optional<DrawnTextures> m_drawn;
@@ -111,9 +125,11 @@ private:
     bool m_pending = false;          ///< m_list is made and not run yet
     bool m_uprightShown = false;     ///< the turn picture is up: the audio is held for it
     std::int64_t m_uprightTick = 0;
+    double m_sliceMs = 0;  ///< rasterising a draw may take before resized pictures wait (0: no limit)
 };
 
-SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_window(o, assets, *this) {
+SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
+    : m_assets(assets), m_window(o, assets, *this) {
     if (!m_window.ok()) return;
     m_optimisations = o.optimisations.both(draw::Optimisations::fromEnvironment());
     if (o.fullRedraw) m_optimisations.partialRedraw = false;
@@ -123,7 +139,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
     m_textures.emplace(m_window.renderer(), assets);
     m_drawn.emplace(*m_textures);
     if (TTF_WasInit()) m_textures->openFont();
-    m_audio.emplace(assets);
+    if (!o.audioLater) m_audio.emplace(assets);
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
@@ -176,7 +192,7 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         // Turned sideways again: the game's picture comes back whole, and its sounds go on.
         m_uprightShown = false;
         pictureLost();
-        m_audio->resume();
+        if (m_audio) m_audio->resume();
     }
     collectLive(world);
     m_bursts.advance(world.frame(), m_live);
@@ -184,7 +200,7 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         if (e.kind == engine::EffectEvent::Kind::Particles && m_live.contains(e.source))
             if (const auto* ps = dynamic_cast<const engine::ParticleSystem*>(e.source))
                 m_bursts.emit(*ps, e.frame, world.frame());
-    m_audio->dispatch(effects, m_live);
+    if (m_audio) m_audio->dispatch(effects, m_live);
 
     // Nothing on screen moved since the last draw: the picture there is still right, and
     // drawing and presenting it again would only spend the battery. A sprite still settling
@@ -199,8 +215,7 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
     } else {
         m_lastSignature = signature;
         m_forceDraw = false;
-        draw(world);
-        if (!m_window.offscreen()) SDL_RenderPresent(m_window.renderer());
+        if (draw(world) && !m_window.offscreen()) SDL_RenderPresent(m_window.renderer());
     }
     // Idle textures are counted in game frames too: a fast display drawing each frame several
     // times would otherwise let a pulsing sprite's sizes go between two of its beats.
@@ -214,7 +229,7 @@ void SdlFrontEnd::presentUpright(engine::World&, std::int64_t tick) {
     if (!m_uprightShown) {
         // Held as in the background: the music and the sounds stop where they are.
         m_uprightShown = true;
-        m_audio->pause();
+        if (m_audio) m_audio->pause();
     }
     m_uprightTick = tick;
     drawTurnPicture(tick);
@@ -236,12 +251,43 @@ void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
     m_executor->run(m_list);
 }
 
-void SdlFrontEnd::draw(engine::World& world) {
+std::uint64_t SdlFrontEnd::counterIn(double ms) {
+    return SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(ms / 1000 * double(SDL_GetPerformanceFrequency()));
+}
+
+bool SdlFrontEnd::prepare(engine::World& world, double ms) {
+    if (!ok() || m_window.background()) return false;
+    SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
+    m_textures->setDeadline(counterIn(ms), false);
+    m_drawer.build(world, m_bursts.bursts(), *m_drawn, m_framesDrawn, m_list);
+    m_textures->clearDeadline();
+    // The list was only for its pictures: the next present builds its own.
+    m_list.commands.clear();
+    m_pending = false;
+    return m_textures->waiting() == 0;
+}
+
+bool SdlFrontEnd::draw(engine::World& world) {
     ++m_framesDrawn;
     SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
+    if (m_sliceMs > 0) m_textures->setDeadline(counterIn(m_sliceMs), true);
     m_drawer.build(world, m_bursts.bursts(), *m_drawn, m_framesDrawn, m_list);
+    if (m_sliceMs > 0) {
+        m_textures->clearDeadline();
+        // Pictures drawn at another size meanwhile: the next frame draws again, with more of
+        // them made at their own.
+        if (m_textures->stoodIn() > 0 || m_textures->waiting() > 0) m_forceDraw = true;
+        // A picture with nothing to stand in for it is still to come: the screen keeps the
+        // frame it shows (as after a slow frame) rather than one with a sprite missing, and
+        // the next frame makes more of them.
+        if (m_textures->waiting() > 0) {
+            m_pending = false;
+            return false;
+        }
+    }
     m_pending = true;
     if (!m_savedFramesOnly) runPending();
+    return true;
 }
 
 void SdlFrontEnd::runPending() {
@@ -340,6 +386,19 @@ AudioState audioState(const engine::FrontEnd& frontEnd) {
     const AudioPlayer* audio = sdl ? sdl->audio() : nullptr;
     if (!audio || !audio->open()) return {};
     return {true, audio->paused(), audio->playing(), audio->musicPlaying(), audio->pending()};
+}
+
+void openAudio(engine::FrontEnd& frontEnd) {
+    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->openAudio();
+}
+
+bool prepareFrame(engine::FrontEnd& frontEnd, engine::World& world, double ms) {
+    auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd);
+    return !sdl || sdl->prepare(world, ms);
+}
+
+void setRasterSlice(engine::FrontEnd& frontEnd, double ms) {
+    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->setRasterSlice(ms);
 }
 
 void holdAudio(engine::FrontEnd& frontEnd, bool held) {

@@ -29,12 +29,26 @@ struct SdlOptions {
     /// Which of the drawing's optimisations to use; the environment (TT_DRAW_OFF) may turn
     /// more of them off.
     draw::Optimisations optimisations = {};
+    /// The audio device is left for openAudio (the browser opens it in a task of its own).
+    bool audioLater = false;
 };
 
 /// Opens the window (or the offscreen surface), the renderer, the audio device and the font.
 /// Returns nullptr, after a line in the log, when no display can be opened. A missing audio
 /// device or font is only logged: the game runs silent or without text. One at a time.
 std::unique_ptr<engine::FrontEnd> makeSdlFrontEnd(const SdlOptions& options, const engine::Assets& assets);
+
+/// Opens the audio device that SdlOptions::audioLater left closed; nothing if it is open.
+void openAudio(engine::FrontEnd& frontEnd);
+/// Rasterises the pictures the world's next frame will draw, stopping once about `ms` have
+/// gone, without drawing: true when all are made, so that the next present costs no
+/// rasterising. The browser prepares its first frame so, a slice per task.
+bool prepareFrame(engine::FrontEnd& frontEnd, engine::World& world, double ms);
+/// Lets each draw rasterise for about `ms` (0: no limit); past that, a picture the cache holds
+/// at another size is drawn scaled from it and made at its own size in a later frame (a
+/// change of pixel density then costs no frame much). Pictures drawn so are not the
+/// desktop's, pixel for pixel: not for recordings.
+void setRasterSlice(engine::FrontEnd& frontEnd, double ms);
 
 /// What a front end's audio is doing: for tests and diagnostics.
 struct AudioState {

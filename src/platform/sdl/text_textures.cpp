@@ -111,6 +111,12 @@ SDL_Texture* TextureCache::text(const std::string& text, int pointSize, int widt
         it->second.lastUsed = m_frame;
         return it->second.texture;
     }
+    // Past the deadline a text waits; a stretched one may stand in unstretched meanwhile.
+    if (pastDeadline()) {
+        ++(stretched && m_standIns ? m_stoodIn : m_waiting);
+        return nullptr;
+    }
+    if (m_sliced) ++m_madeInSlice;
     Entry e{nullptr, m_frame, 0, false, {}};
     if (stretched) makeRoom(std::int64_t(width) * height * 4);
     SDL_Surface* s = std::int64_t(width) * height <= m_pixelBudget ? renderText(text, pointSize) : nullptr;

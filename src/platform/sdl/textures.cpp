@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -400,6 +402,16 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
         m_overBudgetWarned = path;
         return nullptr;
     }
+    if (pastDeadline()) {
+        if (SDL_Texture* stand =
+                m_standIns && part == PixelBox{0, 0, width, height} ? otherSize(path, width, height) : nullptr) {
+            ++m_stoodIn;
+            return stand;
+        }
+        ++m_waiting;
+        return nullptr;
+    }
+    if (m_sliced) ++m_madeInSlice;
     Entry e{nullptr, m_frame, 0, false, {}};
     // Room is made before the picture is: what is given up for it is freed before the new
     // texture and the rasteriser's surface exist, not after.
@@ -425,6 +437,11 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
 std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
     auto it = m_flat.find(path);
     if (it == m_flat.end()) {
+        if (pastDeadline()) {
+            ++m_waiting;  // undecided: asked again next time
+            return std::nullopt;
+        }
+        if (m_sliced) ++m_madeInSlice;
         // Small enough to cost next to nothing, large enough that any shape in the picture
         // shows as pixels of another colour or coverage.
         constexpr int kProbeSide = 32;
@@ -449,6 +466,33 @@ std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {
     const Uint32 p = *it->second;
     return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
                      static_cast<Uint8>(p >> 24)};
+}
+
+void TextureCache::setDeadline(std::uint64_t performanceCounter, bool standIns) {
+    m_deadline = performanceCounter;
+    m_sliced = true;
+    m_standIns = standIns;
+    m_madeInSlice = m_waiting = m_stoodIn = 0;
+}
+
+bool TextureCache::pastDeadline() const {
+    return m_sliced && m_madeInSlice > 0 && SDL_GetPerformanceCounter() >= m_deadline;
+}
+
+SDL_Texture* TextureCache::otherSize(const std::string& path, int width, int height) {
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    Entry* best = nullptr;
+    std::int64_t bestGap = 0;
+    for (auto it = m_svgs.lower_bound(SvgKey{path, kLeast, kLeast, PixelBox{kLeast, kLeast, kLeast, kLeast}});
+         it != m_svgs.end() && std::get<0>(it->first) == path; ++it) {
+        const auto& [p, w, h, part] = it->first;
+        if (!it->second.texture || part != PixelBox{0, 0, w, h}) continue;
+        const std::int64_t gap = std::abs(std::int64_t(w) * h - std::int64_t(width) * height);
+        if (!best || gap < bestGap) best = &it->second, bestGap = gap;
+    }
+    if (!best) return nullptr;
+    best->lastUsed = m_frame;
+    return best->texture;
 }
 
 void TextureCache::endFrame() {

@@ -80,6 +80,21 @@ public:
     /// `width` x `height` scaled down, keeping its aspect, until it fits the pixel budget.
     void fitPixelBudget(int& width, int& height) const;
 
+    /// Rasterising in slices, so that a frame's pictures can be made over several tasks (the
+    /// browser's page must not be held long): once SDL's performance counter has passed the
+    /// deadline, and at least one picture was made since it was set, a picture not made yet
+    /// is not made now. With `standIns`, a whole picture the cache holds at another size is
+    /// handed out in its place (drawn scaled), as is none for a stretched text (the drawer
+    /// then scales the unstretched one); anything else comes out as none and counts as
+    /// waiting. clearDeadline makes everything at once again, as before any deadline.
+    void setDeadline(std::uint64_t performanceCounter, bool standIns);
+    void clearDeadline() { m_sliced = false; }
+    /// Since the last setDeadline: pictures handed out as none, to be made later.
+    std::uint64_t waiting() const { return m_waiting; }
+    /// Since the last setDeadline: pictures handed out at another size, or left to the drawer
+    /// to scale.
+    std::uint64_t stoodIn() const { return m_stoodIn; }
+
     /// Opens `fonts/game.ttf` of the asset root, else the system's Quicksand or DejaVu. False if none.
     bool openFont();
 
@@ -123,6 +138,12 @@ private:
     void makeRoom(std::int64_t bytes);
     void giveUpUntil(std::int64_t limit);
     void release(Entry& e);
+    /// Whether a picture not made yet is to wait: the deadline has passed, and a picture was
+    /// made since it was set.
+    bool pastDeadline() const;
+    /// A whole picture of `path` the cache holds at another size, the closest in pixels to
+    /// `width` x `height`; nullptr when there is none.
+    SDL_Texture* otherSize(const std::string& path, int width, int height);
     const std::string* source(const std::string& path);
     /// The SVG at `path` rasterised to fit `width` x `height`, as the rasteriser hands it out;
     /// nullptr (logged, and the file given up) if it cannot be. With `part`, only that part
@@ -159,6 +180,9 @@ private:
     std::uint64_t m_hits = 0, m_lookups = 0, m_evicted = 0;
     std::set<std::string> m_uncut;   ///< files whose root cannot be narrowed (logged once)
     std::string m_overBudgetWarned;  ///< the last file refused as over the pixel budget
+    bool m_sliced = false, m_standIns = false;
+    std::uint64_t m_deadline = 0;  ///< SDL performance counter
+    std::uint64_t m_madeInSlice = 0, m_waiting = 0, m_stoodIn = 0;
 };
 
 }  // namespace sdl
