@@ -134,46 +134,43 @@ void WebLoop::startStep() {
     // the audio device opened, the first frame's pictures made a slice at a time, all under
     // the loading picture; the first game frame is drawn in the task after.
     switch (m_stage) {
-    case Stage::Scene:
-        try {
-            m_session->start(m_scene);
-        } catch (const engine::LoadError& e) {
-            const std::string why = engine::printable(e.what());
-            std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
-            tt_page_refuse(why.c_str());
-            emscripten_cancel_main_loop();
+        case Stage::Scene: try { m_session->start(m_scene);
+            } catch (const engine::LoadError& e) {
+                const std::string why = engine::printable(e.what());
+                std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
+                tt_page_refuse(why.c_str());
+                emscripten_cancel_main_loop();
+                return;
+            }
+            tt_page_mark("scene");
+            m_stage = Stage::Canvas;
             return;
-        }
-        tt_page_mark("scene");
-        m_stage = Stage::Canvas;
-        return;
-    case Stage::Canvas:
-        if (!openFrontEnd()) {
-            std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
-            emscripten_cancel_main_loop();
+        case Stage::Canvas:
+            if (!openFrontEnd()) {
+                std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
+                emscripten_cancel_main_loop();
+                return;
+            }
+            tt_page_mark("canvas");
+            m_stage = Stage::Audio;
             return;
-        }
-        tt_page_mark("canvas");
-        m_stage = Stage::Audio;
-        return;
-    case Stage::Audio:
-        sdl::openAudio(*m_frontEnd);
-        tt_page_mark("audio");
-        m_stage = Stage::Pictures;
-        return;
-    case Stage::Pictures:
-        // A hidden page waits for the display frames that come back with it.
-        if (m_frontEnd->paused()) {
+        case Stage::Audio:
+            sdl::openAudio(*m_frontEnd);
+            tt_page_mark("audio");
+            m_stage = Stage::Pictures;
+            return;
+        case Stage::Pictures:
+            // A hidden page waits for the display frames that come back with it.
+            if (m_frontEnd->paused()) {
+                emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+                return;
+            }
+            if (!sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) return;
+            tt_page_mark("pictures");
+            m_stage = Stage::Running;
             emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
             return;
-        }
-        if (!sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) return;
-        tt_page_mark("pictures");
-        m_stage = Stage::Running;
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-        return;
-    case Stage::Running:
-        return;
+        case Stage::Running: return;
     }
 }
 

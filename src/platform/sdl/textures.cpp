@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <numbers>
