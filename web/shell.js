@@ -92,11 +92,14 @@
     history.go(steps);
   };
 
-  // Browsers hold sound until a touch; the first touch also asks for full screen and
+  // Browsers hold sound until a touch, and the game opens its audio device only then; the first
+  // touch also asks for full screen and
   // landscape where the browser allows them. Refusals are expected and quiet.
   var firstTouchDone = false;
   function quietly(promise) { if (promise && promise.catch) promise.catch(function () {}); }
   function onTouch() {
+    // The game opens its audio device at the first touch, inside the touch's own handler.
+    if (Module._tt_web_touched) Module._tt_web_touched();
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended') quietly(audio.resume());
     if (firstTouchDone) return;

@@ -131,47 +131,48 @@ void WebLoop::start() {
 void WebLoop::startStep() {
     // The start is cut in tasks of the browser's, so that none holds the page for long: the
     // session was made in main; then the scene is loaded, the canvas and its renderer opened,
-    // the audio device opened, the first frame's pictures made a slice at a time, all under
-    // the loading picture; the first game frame is drawn in the task after.
-    switch (m_stage) {
-        case Stage::Scene: try { m_session->start(m_scene);
-            } catch (const engine::LoadError& e) {
-                const std::string why = engine::printable(e.what());
-                std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
-                tt_page_refuse(why.c_str());
-                emscripten_cancel_main_loop();
-                return;
-            }
-            tt_page_mark("scene");
-            m_stage = Stage::Canvas;
+    // the first frame's pictures made a slice at a time, all under the loading picture; the
+    // first game frame is drawn in the task after. The audio device waits for a touch.
+    if (m_stage == Stage::Scene) {
+        if (!loadScene()) return;
+        tt_page_mark("scene");
+        m_stage = Stage::Canvas;
+    } else if (m_stage == Stage::Canvas) {
+        if (!openFrontEnd()) {
+            std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
+            emscripten_cancel_main_loop();
             return;
-        case Stage::Canvas:
-            if (!openFrontEnd()) {
-                std::fprintf(stderr, "tidytruck: cannot open the canvas\n");
-                emscripten_cancel_main_loop();
-                return;
-            }
-            tt_page_mark("canvas");
-            m_stage = Stage::Audio;
-            return;
-        case Stage::Audio:
-            sdl::openAudio(*m_frontEnd);
-            tt_page_mark("audio");
-            m_stage = Stage::Pictures;
-            return;
-        case Stage::Pictures:
-            // A hidden page waits for the display frames that come back with it.
-            if (m_frontEnd->paused()) {
-                emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-                return;
-            }
-            if (!sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) return;
-            tt_page_mark("pictures");
-            m_stage = Stage::Running;
-            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-            return;
-        case Stage::Running: return;
+        }
+        tt_page_mark("canvas");
+        if (m_touched) sdl::openAudio(*m_frontEnd, m_session->world());
+        m_stage = Stage::Pictures;
+    } else if (m_frontEnd->paused()) {
+        // A hidden page waits for the display frames that come back with it.
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    } else if (sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) {
+        tt_page_mark("pictures");
+        m_stage = Stage::Running;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     }
+}
+
+bool WebLoop::loadScene() {
+    try {
+        m_session->start(m_scene);
+        return true;
+    } catch (const engine::LoadError& e) {
+        // As a wrong value of the address: the reason on the page, and nothing goes on.
+        const std::string why = engine::printable(e.what());
+        std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
+        tt_page_refuse(why.c_str());
+        emscripten_cancel_main_loop();
+        return false;
+    }
+}
+
+void WebLoop::touched() {
+    m_touched = true;
+    if (m_frontEnd) sdl::openAudio(*m_frontEnd, m_session->world());
 }
 
 void WebLoop::frame() {

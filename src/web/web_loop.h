@@ -34,6 +34,9 @@ public:
     /// Hands the loop to the browser and returns; the scene, the canvas, the audio and the
     /// first frame's pictures come in the tasks after (see Stage).
     void start();
+    /// The page was touched (a finger, a click, a key): the audio device opens, since the
+    /// browser lets sound start only after one.
+    void touched();
     /// The game's back key; true when the game asked to quit (the menu's back).
     bool back();
     std::string dump() const { return m_session->dump(); }
@@ -57,6 +60,8 @@ private:
     void frame();
     /// One step of the start (see Stage), each in a task of its own.
     void startStep();
+    /// Loads the start's scene; false (on the page, as a wrong address) when it cannot be.
+    bool loadScene();
     /// The canvas, its renderer and the audio; false (logged) when they cannot be opened.
     bool openFrontEnd();
     void setHidden(bool hidden);
@@ -66,9 +71,10 @@ private:
     void applyDensity(bool resize);
 
     /// The start's steps, in order; Running once the first frame's pictures are all made.
-    enum class Stage { Scene, Canvas, Audio, Pictures, Running };
+    enum class Stage { Scene, Canvas, Pictures, Running };
     Stage m_stage = Stage::Scene;
-    int m_scene = 0;  ///< the scene the start loads
+    int m_scene = 0;         ///< the scene the start loads
+    bool m_touched = false;  ///< the page had a touch: audio is allowed
     std::unique_ptr<app::Session> m_session;
     std::unique_ptr<engine::FrontEnd> m_frontEnd;  ///< null until the first display frame
     app::FrontEndOptions m_frontEndOptions;

@@ -150,6 +150,11 @@ extern "C" {
 /// scene. Returns 1 when the game asked to quit, so the page leaves instead.
 EMSCRIPTEN_KEEPALIVE int tt_web_back() { return g_loop && g_loop->back() ? 1 : 0; }
 
+/// The page's first touch (and each after it): the audio device opens.
+EMSCRIPTEN_KEEPALIVE void tt_web_touched() {
+    if (g_loop) g_loop->touched();
+}
+
 /// The state dump as JSON, as the desktop runner writes it.
 EMSCRIPTEN_KEEPALIVE const char* tt_web_dump() {
     static std::string text;

@@ -48,9 +48,7 @@ public:
     void resize(int width, int height) override { m_window.resize(width, height); }
 
     /// Opens the audio device, if the options left it for later and it is not open yet.
-    void openAudio() {
-        if (ok() && !m_audio) m_audio.emplace(m_assets);
-    }
+    void openAudio(const engine::World& world);
     /// Makes the pictures the world's next frame draws, for at most about `ms` of rasterising;
     /// true when they are all made. Nothing is drawn.
     bool prepare(engine::World& world, double ms);
@@ -251,6 +249,18 @@ void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
     m_executor->run(m_list);
 }
 
+void SdlFrontEnd::openAudio(const engine::World& world) {
+    if (!ok() || m_audio) return;
+    m_audio.emplace(m_assets);
+    // The music that is playing, as it would be had the device been open all along (its
+    // sound effects are over or past hearing by now).
+    collectLive(world);
+    for (const engine::Component* c : m_live)
+        if (const auto* a = dynamic_cast<const engine::AudioSource*>(c); a && a->loop && a->isPlaying())
+            m_audio->player().play(*a);
+    if (m_window.background() || m_uprightShown) m_audio->pause();
+}
+
 std::uint64_t SdlFrontEnd::counterIn(double ms) {
     return SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(ms / 1000 * double(SDL_GetPerformanceFrequency()));
 }
@@ -388,8 +398,8 @@ AudioState audioState(const engine::FrontEnd& frontEnd) {
     return {true, audio->paused(), audio->playing(), audio->musicPlaying(), audio->pending()};
 }
 
-void openAudio(engine::FrontEnd& frontEnd) {
-    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->openAudio();
+void openAudio(engine::FrontEnd& frontEnd, const engine::World& world) {
+    if (auto* sdl = dynamic_cast<SdlFrontEnd*>(&frontEnd)) sdl->openAudio(world);
 }
 
 bool prepareFrame(engine::FrontEnd& frontEnd, engine::World& world, double ms) {

@@ -29,7 +29,8 @@ struct SdlOptions {
     /// Which of the drawing's optimisations to use; the environment (TT_DRAW_OFF) may turn
     /// more of them off.
     draw::Optimisations optimisations = {};
-    /// The audio device is left for openAudio (the browser opens it in a task of its own).
+    /// The audio device is left for openAudio (the browser opens it at the page's first touch:
+    /// no sound plays before one, and opening it is a long task).
     bool audioLater = false;
 };
 
@@ -38,8 +39,9 @@ struct SdlOptions {
 /// device or font is only logged: the game runs silent or without text. One at a time.
 std::unique_ptr<engine::FrontEnd> makeSdlFrontEnd(const SdlOptions& options, const engine::Assets& assets);
 
-/// Opens the audio device that SdlOptions::audioLater left closed; nothing if it is open.
-void openAudio(engine::FrontEnd& frontEnd);
+/// Opens the audio device that SdlOptions::audioLater left closed (nothing if it is open), and
+/// starts the looping clips of `world` that are playing, the music, from their beginning.
+void openAudio(engine::FrontEnd& frontEnd, const engine::World& world);
 /// Rasterises the pictures the world's next frame will draw, stopping once about `ms` have
 /// gone, without drawing: true when all are made, so that the next present costs no
 /// rasterising. The browser prepares its first frame so, a slice per task.
