@@ -4,8 +4,9 @@
 // site served compressed, optionally with the CPU slowed RATE times (CDP
 // Emulation.setCPUThrottlingRate). It records, from a `longtask` PerformanceObserver set up
 // before the page's first script, every main-thread task over 50 ms until 3 s after the
-// game's first frame, the first contentful paint (the loading picture) and the page's own
-// performance marks of the start (`tt:` ...). Prints each run and the medians.
+// game's first frame, the first contentful paint (the loading picture), the page's own
+// performance marks of the start (`tt:` ...) and when the game's files were asked for and
+// arrived. Prints each run and the medians.
 // Usage: start-bench.js [SITE_DIR] [RUNS] [RATE]
 'use strict';
 const fs = require('fs');
@@ -53,6 +54,8 @@ async function main() {
           firstFrame: Math.round(Module.ttFirstFrameMs),
           tasks: window.__tasks,
           marks: marks.map((m) => [m.name.slice(3), Math.round(m.startTime)]),
+          files: performance.getEntriesByType('resource').filter((e) => /tidytruck\.(js|wasm|data)$/.test(e.name))
+            .map((e) => [e.name.replace(/.*\//, ''), Math.round(e.startTime), Math.round(e.responseEnd)]),
         };
       });
       const after = run.tasks.filter(([at, d]) => at + d > (run.fcp || 0));
@@ -62,6 +65,7 @@ async function main() {
       console.log(`run ${r + 1}: paint ${run.fcp} ms, first frame ${run.firstFrame} ms, longest task after the paint ${run.longest} ms, blocking ${run.blocking} ms`);
       console.log(`  tasks [start, ms]: ${run.tasks.map(([a, d]) => `[${a}, ${d}]`).join(' ')}`);
       if (run.marks.length) console.log(`  marks: ${run.marks.map(([n, t]) => `${n} ${t}`).join(', ')}`);
+      console.log(`  files [asked, arrived]: ${run.files.map(([n, a, b]) => `${n} ${a}-${b}`).join(', ')}`);
       await context.close();
     }
   } finally {

@@ -74,9 +74,10 @@ struct Rig {
     int w, h;
     std::vector<std::string> shots;
 
-    Rig(int width, int height, draw::Optimisations optimisations = {}) : w(width), h(height) {
+    Rig(int width, int height, draw::Optimisations optimisations = {}, bool audioLater = false) : w(width), h(height) {
         sdl::SdlOptions o{w, h, false, true, HeadlessGame::fixture("sdl")};
         o.optimisations = optimisations;
+        o.audioLater = audioLater;
         fe = sdl::makeSdlFrontEnd(o, game.session().assets());
         if (fe) game.session().setFrontEnd(fe.get());
     }
@@ -116,7 +117,20 @@ struct Rig {
         SDL_PushEvent(&e);
     }
     int plays() { return game.object("speaker").component<engine::AudioSource>().plays(); }
+    std::vector<std::uint32_t> picture() {
+        std::vector<std::uint32_t> pixels;
+        int pw = 0, ph = 0;
+        EXPECT_TRUE(sdl::readPicture(*fe, pixels, pw, ph));
+        return pixels;
+    }
 };
+
+/// Every frame's list run, so that framesRun tells which frames were drawn.
+draw::Optimisations everyFrameRun() {
+    draw::Optimisations o;
+    o.savedFramesOnly = false;
+    return o;
+}
 
 TEST(SdlFrontEndTest, ScreenshotsShowTheWholeSafeAreaFrom4by3To21by9) {
     const struct { int w, h; } sizes[] = {{640, 480}, {640, 360}, {840, 360}};
@@ -668,6 +682,67 @@ TEST(SdlFrontEndTest, AFrameInWhichNothingMovedIsNotDrawnAgain) {
     EXPECT_GE(sdl::videoState(*rig.fe).framesDrawn, before + 4);
 }
 
+// The browser's start: the first frame's pictures are made a slice at a time (here one
+// picture a slice), nothing drawn meanwhile; that frame then costs no rasterising and has the
+// pixels of a frame drawn at once.
+TEST(SdlFrontEndTest, AFramePreparedInSlicesIsDrawnWithoutRasterisingAndWithTheSamePixels) {
+    Rig prepared(640, 360, everyFrameRun()), plain(640, 360, everyFrameRun());
+    ASSERT_TRUE(prepared.fe && plain.fe);
+    int slices = 1;
+    std::uint64_t made = 0;
+    for (; !sdl::prepareFrame(*prepared.fe, prepared.world(), 0) && slices < 100; ++slices) {
+        const std::uint64_t now = sdl::videoState(*prepared.fe).rasterised;
+        EXPECT_LE(now - made, 1u) << "slice " << slices;
+        made = now;
+    }
+    EXPECT_GE(slices, 4);  // the fixture's sprites, probes and text
+    EXPECT_LT(slices, 100);
+    EXPECT_EQ(sdl::videoState(*prepared.fe).framesRun, 0u);
+    const std::uint64_t rasterised = sdl::videoState(*prepared.fe).rasterised;
+    prepared.game.session().present();
+    plain.game.session().present();
+    EXPECT_EQ(sdl::videoState(*prepared.fe).rasterised, rasterised);
+    EXPECT_EQ(sdl::videoState(*prepared.fe).framesRun, 1u);
+    EXPECT_EQ(prepared.picture(), plain.picture());
+}
+
+// A person's frames in the browser: each draw may rasterise for a slice of time. A frame
+// with a picture not made yet is not drawn (the screen keeps the last frame, never one with a
+// sprite missing); a sprite with a new size is drawn scaled from its old picture until its
+// own is made. Either way the frames come to the pixels of frames drawn at once.
+TEST(SdlFrontEndTest, UnderARasterSliceNoFrameLacksASpriteAndResizedOnesStandInUntilMade) {
+    Rig sliced(640, 360, everyFrameRun()), plain(640, 360, everyFrameRun());
+    ASSERT_TRUE(sliced.fe && plain.fe);
+    sdl::setRasterSlice(*sliced.fe, 1e-6);  // one picture a draw
+    int held = 0;
+    for (int f = 0; f < 100 && sdl::videoState(*sliced.fe).framesRun == 0; ++f, ++held) {
+        const std::uint64_t before = sdl::videoState(*sliced.fe).rasterised;
+        sliced.frame();
+        plain.frame();
+        EXPECT_LE(sdl::videoState(*sliced.fe).rasterised - before, 1u);
+    }
+    EXPECT_GE(held, 4);
+    EXPECT_EQ(sliced.picture(), plain.picture());
+
+    // Grown for good: each frame is drawn (stand-ins), and drawn again until it is exact.
+    for (Rig* r : {&sliced, &plain})
+        for (const char* name : {"mirrored", "turned", "red", "faded"}) {
+            engine::GameObject& o = r->game.object(name);
+            const engine::Vector3 scale = o.localScale();
+            o.setLocalScale({scale.x * 1.3f, scale.y * 1.3f, 1});
+        }
+    for (int f = 0; f < 60; ++f) {
+        const sdl::VideoState before = sdl::videoState(*sliced.fe);
+        sliced.frame();
+        plain.frame();
+        const sdl::VideoState after = sdl::videoState(*sliced.fe);
+        if (after.framesUnchanged > before.framesUnchanged) break;  // all made: it holds still
+        EXPECT_EQ(after.framesRun, before.framesRun + 1) << "frame " << f;
+    }
+    EXPECT_GT(sdl::videoState(*sliced.fe).framesUnchanged, 0u);
+    EXPECT_EQ(sliced.picture(), plain.picture());
+}
+
 TEST(SdlFrontEndTest, AHeadlessFrameIsDrawnWhenItIsPresentedNotQueuedForLater) {
     // Offscreen nothing presents the picture, and SDL batches drawing until something makes
     // it flush: left alone it kept every frame's commands (and ran them all at once when the
@@ -740,6 +815,36 @@ TEST(SdlFrontEndTest, MusicLoopsOnItsOwnVoiceUntilItsSourceStops) {
     music.stop();
     rig.frame();
     EXPECT_FALSE(sdl::audioState(*rig.fe).music);
+}
+
+// The browser opens the audio device at the page's first touch: the music that is playing
+// then starts, and a paused (background) front end opens it paused.
+TEST(SdlFrontEndTest, AudioOpenedLaterStartsTheMusicThatIsPlaying) {
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "in the background" : "in front");
+        Rig rig(320, 180, {}, true);
+        ASSERT_TRUE(rig.fe);
+        rig.game.object("music").component<engine::AudioSource>().play();
+        rig.frame();
+        EXPECT_FALSE(sdl::audioState(*rig.fe).open);
+        rig.world().pressBack();  // an effect while closed: nothing to play it on, nothing fails
+        rig.frame();
+        if (away) {
+            SDL_Event e{};
+            e.type = SDL_APP_DIDENTERBACKGROUND;
+            SDL_PushEvent(&e);
+            rig.fe->pumpEvents(rig.world());
+            ASSERT_TRUE(rig.fe->paused());
+        }
+        sdl::openAudio(*rig.fe, rig.world());
+        const sdl::AudioState opened = sdl::audioState(*rig.fe);
+        ASSERT_TRUE(opened.open);
+        EXPECT_EQ(opened.paused, away);
+        EXPECT_TRUE(opened.music);
+        EXPECT_EQ(opened.playing, 1);
+        sdl::openAudio(*rig.fe, rig.world());  // again: the same device, the music not started twice
+        EXPECT_EQ(sdl::audioState(*rig.fe).playing, 1);
+    }
 }
 
 TEST(SdlFrontEndTest, ALongClipIsMadeOffTheFrameAndTheOlderMusicComesBackWhenItStops) {

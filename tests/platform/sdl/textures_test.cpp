@@ -243,6 +243,51 @@ TEST(TextureCacheTest, TilesOfAPictureHaveExactlyItsPixels) {
     EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 100, 100, {0, 0, 0, 20}));
 }
 
+// Past a deadline the cache still makes one picture (so that slices always get somewhere),
+// then makes nothing: a whole picture it holds at another size stands in, as does none for a
+// stretched text; parts, new files, texts and undecided flat-colour probes wait, and nothing
+// of that is remembered once the deadline is lifted.
+TEST(TextureCacheTest, PastItsDeadlineOnePictureIsMadeAndTheRestStandInOrWait) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    ASSERT_EQ(TTF_Init(), 0);
+    struct TtfQuit {
+        ~TtfQuit() { TTF_Quit(); }
+    } ttfQuit;
+    sdl::TextureCache cache(target.renderer, *assets);
+    ASSERT_TRUE(cache.openFont());
+    SDL_Texture* held = cache.svg("sprites/halves.svg", 40, 40);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(cache.text("Tidy", 20));
+
+    for (const bool standIns : {false, true}) {
+        SCOPED_TRACE(standIns ? "with stand-ins" : "without");
+        cache.setDeadline(0, standIns);                                   // long past
+        ASSERT_TRUE(cache.svg("sprites/square.svg", 30 + standIns, 30));  // the one picture made
+        EXPECT_EQ(cache.svg("sprites/halves.svg", 64, 64), standIns ? held : nullptr);
+        EXPECT_FALSE(cache.svgPart("sprites/halves.svg", 64, 64, {0, 0, 32, 64}));
+        EXPECT_FALSE(cache.svg("sprites/safe_frame.svg", 64, 36));  // nothing to stand in
+        EXPECT_FALSE(cache.text("Tidy", 20, 90, 30));
+        EXPECT_FALSE(cache.text("Truck", 20));
+        EXPECT_FALSE(cache.flatColour("sprites/square.svg"));
+        EXPECT_TRUE(cache.svg("sprites/halves.svg", 40, 40));  // what is made is handed out as ever
+        EXPECT_EQ(cache.stoodIn(), standIns ? 2u : 0u);
+        EXPECT_EQ(cache.waiting(), standIns ? 4u : 6u);
+    }
+    cache.clearDeadline();
+    SDL_Texture* exact = cache.svg("sprites/halves.svg", 64, 64);
+    ASSERT_TRUE(exact);
+    EXPECT_NE(exact, held);
+    EXPECT_TRUE(cache.svgPart("sprites/halves.svg", 64, 64, {0, 0, 32, 64}));
+    EXPECT_TRUE(cache.text("Tidy", 20, 90, 30));
+    EXPECT_TRUE(cache.flatColour("sprites/square.svg"));  // decided now, and flat
+    // A deadline still ahead makes everything.
+    cache.setDeadline(SDL_GetPerformanceCounter() + 60 * SDL_GetPerformanceFrequency(), true);
+    EXPECT_TRUE(cache.svg("sprites/safe_frame.svg", 64, 36));
+    EXPECT_TRUE(cache.svg("sprites/square.svg", 50, 50));
+    EXPECT_EQ(cache.waiting() + cache.stoodIn(), 0u);
+}
+
 TEST(TextureCacheTest, TextStretchedOnceHasThePixelsOfTheRendererScalingItOnEveryDraw) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the front end draws
     SoftwareTarget target;
