@@ -294,7 +294,9 @@ async function runDevice(browser, device, figures) {
     await page.goto(`${origin}/`, { waitUntil: 'load' });
     await firstFrame(page);
     const play = await waitForSteadyPoint(page, 'button1', device.viewport, 20000);
-    let s = null;
+    // The audio device waits for the page's first touch (no sound could play before one).
+    const untouched = await status(page);
+    let s = null, sounding = null;
     if (play) {
       // A test advertisement may be up: a person closes it first.
       const close = await point(page, 'TestAdCardClose');
@@ -306,8 +308,11 @@ async function runDevice(browser, device, figures) {
       }
       await page.touchscreen.tap(play.x, play.y);
       s = await waitForStatus(page, (x) => x.scene === CLEANING, 15000);
+      sounding = await waitForStatus(page, (x) => x.audio.open && x.audio.playing > 0, 10000);
     }
     check(name, 'a touch on play opens the cleaning scene', s !== null);
+    check(name, 'no audio device before the first touch; after it the music sounds',
+      !untouched.audio.open && sounding !== null, JSON.stringify({ before: untouched.audio, after: sounding && sounding.audio }));
     // A swipe and a long press: nothing scrolls, zooms or selects.
     const w = device.viewport.width, h = device.viewport.height;
     await page.touchscreen.touchStart(w * 0.5, h * 0.5);
