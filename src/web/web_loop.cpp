@@ -14,7 +14,6 @@
 #include "platform/engine/front_end.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
-#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/sdl_front_end.h"
@@ -48,9 +47,6 @@ EM_JS(void, tt_page_status, (int scene, double frame, int scriptDone), {
 // A performance mark of the start (DevTools, web/test/start-bench.js): "tt:" and the step.
 EM_JS(void, tt_page_mark, (const char* step), {
     if (self.performance && performance.mark) performance.mark('tt:' + UTF8ToString(step));
-});
-EM_JS(void, tt_page_refuse, (const char* message), {
-    if (Module.ttRefuseStart) Module.ttRefuseStart(UTF8ToString(message));
 });
 EM_JS(void, tt_page_first_frame, (), {
     Module.ttFirstFrameMs = performance.now();
@@ -161,11 +157,9 @@ bool WebLoop::loadScene() {
         m_session->start(m_scene);
         return true;
     } catch (const engine::LoadError& e) {
-        // As a wrong value of the address: the reason on the page, and nothing goes on.
-        const std::string why = engine::printable(e.what());
-        std::fprintf(stderr, "tidytruck: %s\n", why.c_str());
-        tt_page_refuse(why.c_str());
+        // As a wrong value of the address: nothing goes on, and the page says why.
         emscripten_cancel_main_loop();
+        if (onRefused) onRefused(e.what());
         return false;
     }
 }

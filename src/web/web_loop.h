@@ -3,6 +3,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
 
+    /// The start's scene cannot be loaded (its reason): the loop has stopped, and whoever made
+    /// it lets it go and says why.
+    std::function<void(const std::string&)> onRefused;
     /// Hands the loop to the browser and returns; the scene, the canvas, the audio and the
     /// first frame's pictures come in the tasks after (see Stage).
     void start();

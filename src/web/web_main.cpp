@@ -270,6 +270,18 @@ int main() {
     } catch (const engine::LoadError& e) {
         return refuse(e.what());
     }
+    // The scene loads in the loop's first task: if it cannot, the loop is let go in a task of
+    // its own (not inside its own call), and only then is the reason on the page.
+    g_loop->onRefused = [](const std::string& why) {
+        static std::string reason;
+        reason = why;
+        emscripten_async_call(
+            [](void*) {
+                g_loop.reset();
+                refuse(reason);
+            },
+            nullptr, 0);
+    };
     g_loop->start();  // returns to the browser; frames come from its display refresh
     return 0;
 }
