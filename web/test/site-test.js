@@ -264,8 +264,12 @@ async function versions(browser) {
     h.root = v3.dir;
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
-    check('update', 'the third version is installed while the second plays',
-      (await until(page, () => Module.ttSiteUpdate === 'ready', 30000)) && runsWhole(seen, 'second'), JSON.stringify(seen.files));
+    // As with the second: on a loaded machine the third's worker may be ready before this
+    // start's first frame, and the start is then of the third version, whole.
+    const thirdReady = await until(page, () => Module.ttSiteUpdate === 'ready' ||
+      (Module.ttFirstFrameMs > 0 && Array.from(document.childNodes).some((n) => n.nodeType === 8 && n.nodeValue.includes('third'))), 30000);
+    check('update', 'the third version is installed while the second plays, or was taken whole at this start',
+      thirdReady && (runsWhole(seen, 'second') || runsWhole(seen, 'third')), JSON.stringify(seen.files));
     await page.reload({ waitUntil: 'load' });
     const third = await until(page, () => window.Module && Module.ttFirstFrameMs > 0 && Array.from(document.childNodes).some((n) => n.nodeType === 8 && n.nodeValue.includes('third')), 30000);
     await sleep(500);
