@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// A benchmark, not a test: what the page's main thread does while the game starts. Each run is
-// a fresh browser context on a 915x412 phone at density 2.6 (as first-frame-bench.js), the
+// A benchmark, not a test: what the page's main thread does while the game starts, as a first
+// visit (settings in IndexedDB, none yet). Each run is a fresh browser context on a 915x412 phone at density 2.6 (as first-frame-bench.js), the
 // site served compressed, optionally with the CPU slowed RATE times (CDP
 // Emulation.setCPUThrottlingRate). It records, from a `longtask` PerformanceObserver set up
 // before the page's first script, every main-thread task over 50 ms until 3 s after the
@@ -43,7 +43,7 @@ async function main() {
           list.getEntries().forEach((e) => window.__tasks.push([Math.round(e.startTime), Math.round(e.duration)]));
         }).observe({ type: 'longtask', buffered: true });
       });
-      await page.goto(`http://127.0.0.1:${server.address().port}/?prefs=memory`);
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
       await page.waitForFunction(() => window.Module && Module.ttFirstFrameMs > 0, { timeout: 120000, polling: 50 });
       await sleep(3000 * Math.max(1, rate / 2));
       const run = await page.evaluate(() => {
