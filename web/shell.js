@@ -98,8 +98,10 @@
   var firstTouchDone = false;
   function quietly(promise) { if (promise && promise.catch) promise.catch(function () {}); }
   function onTouch() {
-    // The game opens its audio device at the first touch, inside the touch's own handler.
-    if (Module._tt_web_touched) Module._tt_web_touched();
+    // The game opens its audio device at the first touch, inside the touch's own handler; a
+    // touch before the game runs is remembered, and the device opens with the canvas.
+    Module.ttTouched = true;
+    if (Module.calledRun && Module._tt_web_touched) Module._tt_web_touched();
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended') quietly(audio.resume());
     if (firstTouchDone) return;

@@ -48,6 +48,10 @@ EM_JS(void, tt_page_status, (int scene, double frame, int scriptDone), {
 EM_JS(void, tt_page_mark, (const char* step), {
     if (self.performance && performance.mark) performance.mark('tt:' + UTF8ToString(step));
 });
+// Whether the page was touched before the game could hear of it (web/shell.js).
+EM_JS(int, tt_page_touched, (), {
+    return Module.ttTouched ? 1 : 0;
+});
 EM_JS(void, tt_page_first_frame, (), {
     Module.ttFirstFrameMs = performance.now();
     if (Module.ttOnFirstFrame) Module.ttOnFirstFrame();
@@ -140,7 +144,7 @@ void WebLoop::startStep() {
             return;
         }
         tt_page_mark("canvas");
-        if (m_touched) sdl::openAudio(*m_frontEnd, m_session->world());
+        if (m_touched || tt_page_touched()) sdl::openAudio(*m_frontEnd, m_session->world());
         m_stage = Stage::Pictures;
     } else if (m_frontEnd->paused()) {
         // A hidden page waits for the display frames that come back with it.
