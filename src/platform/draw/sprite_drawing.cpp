@@ -172,7 +172,10 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
     if (turned) ++m_turnedQuads;
-    if (turned && (large || m_optimisations.turnedTriangles)) {
+    // A turned copy larger than the screen would be rotated whole into temporary pictures:
+    // triangles, cut to the screen, draw only what shows.
+    const bool nearestTurn = turned && !large && m_optimisations.nearestTurns;
+    if (turned && !nearestTurn && (large || m_optimisations.turnedTriangles)) {
         copyTurned(t, p, tint);
         return;
     }
@@ -185,6 +188,7 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
         cmd.dst = dst;
         cmd.angle = p.angle;
         cmd.mirrored = p.flipX;
+        cmd.nearest = nearestTurn;
         record(std::move(cmd), t.w, t.h);
         return;
     }
