@@ -46,8 +46,13 @@ public:
 
     /// What was drawn, for the benchmark's like-for-like bare program: quads and their pixels.
     std::uint64_t quads() const { return m_quads; }
-    /// Of them, those turned or mirrored.
+    /// Of them, those turned or mirrored, and their pixels...
     std::uint64_t turnedQuads() const { return m_turnedQuads; }
+    double turnedPixels() const { return m_turnedPixels; }
+    /// ...those upright but scaled (drawn at another size than their texture's), and those
+    /// drawn with a colour or alpha mod (tinted, faded), turned or not.
+    std::uint64_t scaledQuads() const { return m_scaledQuads; }
+    std::uint64_t tintedQuads() const { return m_tintedQuads; }
     double quadPixels() const { return m_quadPixels; }
 
     /// Game frames (not draws: a fast display draws each frame several times) at one size
@@ -150,8 +155,8 @@ private:
     std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     bool m_settling = false;  ///< the last list had a sprite still growing or shrinking
     int m_cameraSceneWarned = INT_MIN;
-    std::uint64_t m_quads = 0, m_turnedQuads = 0;
-    double m_quadPixels = 0;
+    std::uint64_t m_quads = 0, m_turnedQuads = 0, m_scaledQuads = 0, m_tintedQuads = 0;
+    double m_quadPixels = 0, m_turnedPixels = 0;
 };
 
 }  // namespace draw

@@ -168,10 +168,12 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     if (!t || p.width < 0.5f || p.height < 0.5f) return;
     // Off screen (with room for any rotation): skip it.
     if (!onScreen(p, (p.width + p.height) * 0.5f, m_screen)) return;
+    const double pixelsBefore = m_quadPixels;
     countQuad(p);
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
-    if (turned) ++m_turnedQuads;
+    if (turned) ++m_turnedQuads, m_turnedPixels += m_quadPixels - pixelsBefore;
+    if (!(tint == Colour{})) ++m_tintedQuads;
     // A turned copy larger than the screen would be rotated whole into temporary pictures:
     // triangles, cut to the screen, draw only what shows.
     const bool nearestTurn = turned && !large && m_optimisations.nearestTurns;
@@ -192,6 +194,7 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
         record(std::move(cmd), t.w, t.h);
         return;
     }
+    if (t.w != static_cast<int>(dst.w) || t.h != static_cast<int>(dst.h)) ++m_scaledQuads;
     const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= m_screen.x && dst.y + dst.h <= m_screen.y;
     if (inside || (t.w == static_cast<int>(dst.w) && t.h == static_cast<int>(dst.h)) || !large) {
         cmd.dst = dst;
