@@ -20,6 +20,7 @@ constexpr Switch kSwitches[] = {
     {"tiles", &Optimisations::tiles},
     {"turned-triangles", &Optimisations::turnedTriangles},
     {"nearest-turns", &Optimisations::nearestTurns},
+    {"reused-blocks", &Optimisations::reusedBlocks},
     {"partial-redraw", &Optimisations::partialRedraw},
     {"unchanged-frames", &Optimisations::unchangedFrames},
     {"saved-frames-only", &Optimisations::savedFramesOnly},

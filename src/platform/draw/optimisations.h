@@ -34,6 +34,10 @@ struct Optimisations {
     /// format code). Off, `turned-triangles` decides. It changes pixels against the triangles
     /// by where the nearest texel is taken: the third switch that does.
     bool nearestTurns = true;
+    /// `reused-blocks`: large blocks SDL frees (the software renderer's temporary picture of
+    /// each turned or scaled copy) are kept, a little of them, for its next ones of about the
+    /// same size, instead of going back to the system and coming again as fresh pages.
+    bool reusedBlocks = true;
     /// `partial-redraw`: with a renderer that keeps its picture between frames (SDL's software
     /// renderer), a frame is drawn only where it differs from the one on screen.
     bool partialRedraw = true;

@@ -21,6 +21,7 @@
 #include "platform/engine/world.h"
 #include "platform/picture/picture_writer.h"
 #include "platform/sdl/audio_dispatch.h"
+#include "platform/sdl/block_reuse.h"
 #include "platform/sdl/drawn_textures.h"
 #include "platform/sdl/executor.h"
 #include "platform/sdl/textures.h"
@@ -118,6 +119,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
     m_optimisations = o.optimisations.both(draw::Optimisations::fromEnvironment());
     if (o.fullRedraw) m_optimisations.partialRedraw = false;
     m_drawer.setOptimisations(m_optimisations);
+    setBlockReuse(m_optimisations.reusedBlocks);
     m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
     m_executor.emplace(m_window.renderer(), m_window.software() && m_optimisations.partialRedraw);
     m_textures.emplace(m_window.renderer(), assets);
@@ -142,13 +144,16 @@ void SdlFrontEnd::logStats() const {
     const std::uint64_t redrawn = x ? x->pixelsRedrawn() : 0, ofFrames = x ? x->pixelsOfFrames() : 0;
     std::snprintf(
         line, sizeof line,
-        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame, %llu SVG "
+        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame (the turned "
+        "of %.0f, %.1f upright scaled, %.1f tinted), %llu SVG "
         "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
         "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
         "pixels redrawn (%llu frames drawn only where they changed, %llu run in all)",
         static_cast<unsigned long long>(m_framesDrawn), double(m_drawer.quads()) / double(m_framesDrawn),
         double(m_drawer.turnedQuads()) / double(m_framesDrawn),
         m_drawer.quads() ? m_drawer.quadPixels() / double(m_drawer.quads()) : 0.0,
+        m_drawer.turnedQuads() ? m_drawer.turnedPixels() / double(m_drawer.turnedQuads()) : 0.0,
+        double(m_drawer.scaledQuads()) / double(m_framesDrawn), double(m_drawer.tintedQuads()) / double(m_framesDrawn),
         static_cast<unsigned long long>(t ? t->rasterised() : 0),
         t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
         static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
