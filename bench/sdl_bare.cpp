@@ -4,19 +4,19 @@
 // runner does. Compare whole-process times; see BENCHMARKS.md.
 //
 //   sdl_bare --frames 600 --quads 40 --pixels 30000 [--turned 10 [--turned-pixels 20000]
-//            [--turn-with triangles|copy]] [--scaled 5] [--tinted 5]
-//            [--size 1280x720] [--record DIR] [--window 1] [--hz 60]
+//            [--turn-with triangles|copy]] [--scaled 5 [--scaled-pixels 9000]]
+//            [--tinted 5 [--tinted-pixels 4000]] [--size 1280x720] [--record DIR] [--window 1]
+//            [--hz 60]
 //
 // --turned N turns N of each frame's quads, each at an angle of its own that changes every
 // frame, as the game's turned sprites and particles do: by default as two textured triangles
 // (SDL_RenderGeometry: filled on screen, no temporary picture), or with `--turn-with copy`
 // through SDL_RenderCopyExF (one rotated temporary picture, nearest texel: SDL's scale
-// quality is left at its default; the cheaper of the two). --turned-pixels P makes the turned
-// quads P pixels each, the others sized so that the average over all stays --pixels (the
-// game's stats line gives both). --scaled N draws N of the upright quads scaled from a texture
-// a fifth smaller each way, as the game draws a sprite that grows or shrinks; --tinted N draws
-// the last N quads with an alpha mod, as the game fades and tints.
-//
+// quality is left at its default; the cheaper of the two). --scaled N draws N more upright
+// quads scaled from a texture a fifth smaller each way, as the game draws a sprite that grows
+// or shrinks, and --tinted N N more with an alpha mod, as the game fades and tints. Each kind
+// is of its own size (--turned-pixels and so on, by default --pixels), and the plain quads
+// of what keeps the average over all at --pixels: the game's stats line gives each figure.
 // --window 1 draws into a real, visible window (under Xvfb for the memory comparison) with
 // the software renderer, presenting every frame, instead of offscreen. --hz 60 paces the
 // frames at 60 a second, sleeping between them, as a game would (the CPU comparison).
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::string record;
     bool windowed = false;
     int hz = 0, turned = 0, scaled = 0, tinted = 0;
-    double turnedPixels = -1;
+    double turnedPixels = -1, scaledPixels = -1, tintedPixels = -1;
     bool turnWithCopy = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
             turned = std::atoi(v.c_str());
         else if (k == "--turned-pixels")
             turnedPixels = std::atof(v.c_str());
+        else if (k == "--scaled-pixels")
+            scaledPixels = std::atof(v.c_str());
+        else if (k == "--tinted-pixels")
+            tintedPixels = std::atof(v.c_str());
         else if (k == "--scaled")
             scaled = std::atoi(v.c_str());
         else if (k == "--tinted")
@@ -89,14 +93,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The turned quads at their own size, the others at what keeps the average.
+    // Each kind of quad at its own size, the plain ones at what keeps the average.
     turned = std::clamp(turned, 0, quads);
-    if (turnedPixels < 0 || turned == 0) turnedPixels = pixels;
+    scaled = std::clamp(scaled, 0, quads - turned);
+    tinted = std::clamp(tinted, 0, quads - turned - scaled);
+    if (turnedPixels < 0) turnedPixels = pixels;
+    if (scaledPixels < 0) scaledPixels = pixels;
+    if (tintedPixels < 0) tintedPixels = pixels;
+    const int plain = quads - turned - scaled - tinted;
     const double plainPixels =
-        quads > turned ? std::max(1.0, (pixels * quads - turnedPixels * turned) / (quads - turned)) : pixels;
+        plain > 0
+            ? std::max(1.0,
+                       (pixels * quads - turnedPixels * turned - scaledPixels * scaled - tintedPixels * tinted) / plain)
+            : pixels;
     auto sideOf = [](double px) { return std::max(1, static_cast<int>(std::lround(std::sqrt(px)))); };
     const int side = sideOf(plainPixels), turnedSide = sideOf(turnedPixels);
-    const int smallSide = std::max(1, side * 4 / 5);
+    const int scaledSide = sideOf(scaledPixels), tintedSide = sideOf(tintedPixels);
 
     // A few textures of each size with soft alpha, like rasterised sprites.
     auto makeTextures = [&](int texSide) {
@@ -121,7 +133,9 @@ int main(int argc, char** argv) {
     };
     const std::vector<SDL_Texture*> textures = makeTextures(side);
     const std::vector<SDL_Texture*> turnedTextures = turned ? makeTextures(turnedSide) : std::vector<SDL_Texture*>{};
-    const std::vector<SDL_Texture*> smallTextures = scaled ? makeTextures(smallSide) : std::vector<SDL_Texture*>{};
+    const std::vector<SDL_Texture*> smallTextures =
+        scaled ? makeTextures(std::max(1, scaledSide * 4 / 5)) : std::vector<SDL_Texture*>{};
+    const std::vector<SDL_Texture*> tintedTextures = tinted ? makeTextures(tintedSide) : std::vector<SDL_Texture*>{};
 
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     bool failed = false;
@@ -133,13 +147,17 @@ int main(int argc, char** argv) {
         for (int q = 0; q < quads; ++q) {
             seed = seed * 1664525u + 1013904223u;
             const bool turn = q < turned, scale = !turn && q < turned + scaled;
-            const int qs = turn ? turnedSide : side;
+            const bool tint = !turn && !scale && q < turned + scaled + tinted;
+            const int qs = turn ? turnedSide : scale ? scaledSide : tint ? tintedSide : side;
             const float x = static_cast<float>(seed % static_cast<Uint32>(width)) - qs / 2.0f;
             const float y = static_cast<float>((seed >> 12) % static_cast<Uint32>(height)) - qs / 2.0f;
-            const std::vector<SDL_Texture*>& from = turn ? turnedTextures : scale ? smallTextures : textures;
+            const std::vector<SDL_Texture*>& from = turn    ? turnedTextures
+                                                    : scale ? smallTextures
+                                                    : tint  ? tintedTextures
+                                                            : textures;
             SDL_Texture* t = from[q % from.size()];
             SDL_SetTextureColorMod(t, 255, 255, 255);
-            SDL_SetTextureAlphaMod(t, q >= quads - tinted ? 200 : 255);
+            SDL_SetTextureAlphaMod(t, tint ? 200 : 255);
             const SDL_FRect dst{x, y, static_cast<float>(qs), static_cast<float>(qs)};
             if (!turn) {
                 SDL_RenderCopyF(renderer, t, nullptr, &dst);
@@ -153,11 +171,10 @@ int main(int argc, char** argv) {
             const float a = static_cast<float>(angle * 3.14159265358979 / 180), c = std::cos(a), s = std::sin(a);
             const float h = qs / 2.0f, cx = x + h, cy = y + h;
             const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-            const Uint8 alpha = q >= quads - tinted ? 200 : 255;
             SDL_Vertex v[4];
             for (int i = 0; i < 4; ++i)
                 v[i] = {{cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c},
-                        {255, 255, 255, alpha},
+                        {255, 255, 255, 255},
                         {(i == 1 || i == 2) ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f}};
             const int indices[6] = {0, 1, 2, 0, 2, 3};
             SDL_RenderGeometry(renderer, t, v, 4, indices, 6);
@@ -182,12 +199,12 @@ int main(int argc, char** argv) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "sdl_bare: %d frames, %d quads of %d x %d px (%d turned as %s of %d x %d px, %d scaled, %d tinted), %.2f ms a "
-        "frame\n",
-        frames, quads, side, side, turned, turnWithCopy ? "copies" : "triangles", turnedSide, turnedSide,
-        std::min(scaled, quads - turned), std::min(tinted, quads), ms / std::max(frames, 1));
+        "sdl_bare: %d frames, %d quads: %d plain of %d x %d px, %d turned as %s of %d x %d px, %d scaled to %d x %d "
+        "px, %d tinted of %d x %d px; %.2f ms a frame\n",
+        frames, quads, plain, side, side, turned, turnWithCopy ? "copies" : "triangles", turnedSide, turnedSide, scaled,
+        scaledSide, scaledSide, tinted, tintedSide, tintedSide, ms / std::max(frames, 1));
     SDL_FreeSurface(shot);
-    for (const auto* set : {&textures, &turnedTextures, &smallTextures})
+    for (const auto* set : {&textures, &turnedTextures, &smallTextures, &tintedTextures})
         for (SDL_Texture* t : *set) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

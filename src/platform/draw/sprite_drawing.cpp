@@ -172,8 +172,12 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     countQuad(p);
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
-    if (turned) ++m_turnedQuads, m_turnedPixels += m_quadPixels - pixelsBefore;
-    if (!(tint == Colour{})) ++m_tintedQuads;
+    const bool scaled = !turned && (t.w != static_cast<int>(p.width) || t.h != static_cast<int>(p.height));
+    if (turned || scaled || !(tint == Colour{})) {
+        WayCount& way = m_ways[int(turned ? Way::Turned : scaled ? Way::Scaled : Way::Tinted)];
+        ++way.quads;
+        way.pixels += m_quadPixels - pixelsBefore;
+    }
     // A turned copy larger than the screen would be rotated whole into temporary pictures:
     // triangles, cut to the screen, draw only what shows.
     const bool nearestTurn = turned && !large && m_optimisations.nearestTurns;
@@ -194,7 +198,6 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
         record(std::move(cmd), t.w, t.h);
         return;
     }
-    if (t.w != static_cast<int>(dst.w) || t.h != static_cast<int>(dst.h)) ++m_scaledQuads;
     const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= m_screen.x && dst.y + dst.h <= m_screen.y;
     if (inside || (t.w == static_cast<int>(dst.w) && t.h == static_cast<int>(dst.h)) || !large) {
         cmd.dst = dst;

@@ -142,19 +142,23 @@ void SdlFrontEnd::logStats() const {
     const TextureCache* t = m_textures ? &*m_textures : nullptr;
     const SdlExecutor* x = m_executor ? &*m_executor : nullptr;
     const std::uint64_t redrawn = x ? x->pixelsRedrawn() : 0, ofFrames = x ? x->pixelsOfFrames() : 0;
+    auto perFrame = [&](draw::SceneDrawer::Way w) { return double(m_drawer.quadsDrawn(w)) / double(m_framesDrawn); };
+    auto perQuad = [&](draw::SceneDrawer::Way w) {
+        return m_drawer.quadsDrawn(w) ? m_drawer.pixelsDrawn(w) / double(m_drawer.quadsDrawn(w)) : 0.0;
+    };
     std::snprintf(
         line, sizeof line,
         "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame (the turned "
-        "of %.0f, %.1f upright scaled, %.1f tinted), %llu SVG "
+        "of %.0f; %.1f upright scaled, of %.0f; %.1f others tinted, of %.0f), %llu SVG "
         "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
         "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
         "pixels redrawn (%llu frames drawn only where they changed, %llu run in all)",
         static_cast<unsigned long long>(m_framesDrawn), double(m_drawer.quads()) / double(m_framesDrawn),
         double(m_drawer.turnedQuads()) / double(m_framesDrawn),
         m_drawer.quads() ? m_drawer.quadPixels() / double(m_drawer.quads()) : 0.0,
-        m_drawer.turnedQuads() ? m_drawer.turnedPixels() / double(m_drawer.turnedQuads()) : 0.0,
-        double(m_drawer.scaledQuads()) / double(m_framesDrawn), double(m_drawer.tintedQuads()) / double(m_framesDrawn),
-        static_cast<unsigned long long>(t ? t->rasterised() : 0),
+        perQuad(draw::SceneDrawer::Way::Turned), perFrame(draw::SceneDrawer::Way::Scaled),
+        perQuad(draw::SceneDrawer::Way::Scaled), perFrame(draw::SceneDrawer::Way::Tinted),
+        perQuad(draw::SceneDrawer::Way::Tinted), static_cast<unsigned long long>(t ? t->rasterised() : 0),
         t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
         static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
         t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0),
