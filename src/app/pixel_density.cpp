@@ -45,22 +45,25 @@ bool PixelDensity::presented(double nowMs) {
 }
 
 void PixelDensity::judge(double nowMs) {
-    std::nth_element(m_intervals, m_intervals + kWindow / 2, m_intervals + kWindow);
-    const double median = m_intervals[kWindow / 2];
+    constexpr int kKept = kWindow - kOutliers;
+    std::nth_element(m_intervals, m_intervals + kKept, m_intervals + kWindow);
+    double sum = 0;
+    for (int i = 0; i < kKept; ++i) sum += m_intervals[i];
+    const double mean = sum / kKept;
     if (m_ceiling > 0 && nowMs >= m_ceilingUntilMs) m_ceiling = 0;
 
-    if (median > kIntervalMs * kLate) {
+    if (mean > kIntervalMs * kLate) {
         m_onTime = 0;
         if (m_value <= m_min) return;
         // A frame's cost grows with its pixels, the square of the density: aim at the density
         // whose frames would fit the interval, by at least one step.
-        const double aim = m_value * std::sqrt(kIntervalMs / median);
+        const double aim = m_value * std::sqrt(kIntervalMs / mean);
         m_ceiling = m_value;
         m_ceilingUntilMs = nowMs + kCeilingMs;
         change(std::max(m_min, tenths(std::min(aim, m_value - kStep))));
         return;
     }
-    if (median > kIntervalMs * kOnTime) {
+    if (mean > kIntervalMs * kOnTime) {
         m_onTime = 0;
         return;
     }

@@ -75,10 +75,26 @@ TEST(PixelDensity, SlowFramesJustAfterAChangeOrAPauseDoNotCount) {
     EXPECT_DOUBLE_EQ(run(d, clock, PixelDensity::kSettleFrames, 5 * kDisplay), 2);
     EXPECT_DOUBLE_EQ(run(d, clock, 300, kDisplay), 2);
     // A display faster than the game's step (120 Hz) is no reason to lower, nor is a
-    // frame now and then that misses.
+    // frame now and then that misses (a garbage collection: one in fifteen, three steps late).
     PixelDensity fast(2, 2);
     clock = 0;
     EXPECT_DOUBLE_EQ(run(fast, clock, 900, kDisplay / 2), 2);
-    for (int i = 0; i < 60; ++i) run(fast, clock, 5, i % 5 == 0 ? 3 * kDisplay : kDisplay);
+    for (int i = 0; i < 60; ++i) run(fast, clock, 1, i % 15 == 0 ? 3 * kDisplay : kDisplay / 2);
     EXPECT_DOUBLE_EQ(fast.value(), 2);
+}
+
+TEST(PixelDensity, JudgesTheRateOfFramesNotTheirTypicalInterval) {
+    // A display shows frames whole intervals apart: a page that misses every fourth one has a
+    // median interval of one display interval but runs at 0.75 of the rate. It is lowered...
+    const struct {
+        int every;  // one interval in `every` is two display intervals
+        bool lowered;
+    } cases[] = {{4, true}, {6, true}, {20, false}, {40, false}};
+    for (const auto& c : cases) {
+        PixelDensity d(2.6, 2);
+        double clock = 0;
+        for (int i = 0; i < 1200; ++i) run(d, clock, 1, i % c.every == 0 ? 2 * kDisplay : kDisplay);
+        // ...while one missed frame in twenty (0.95 of the rate) keeps the picture sharp.
+        EXPECT_EQ(d.value() < 2, c.lowered) << "one in " << c.every << " missed: " << d.value();
+    }
 }

@@ -1,5 +1,6 @@
 // The size on screen of every control a child presses, in density-independent pixels, on a
-// small phone and on a large tablet, measured frame by frame through the shipped playthrough.
+// 5-inch phone, the smallest phone held sideways and a large tablet, measured frame by frame
+// through the shipped playthrough. A box with `minDp` is grown to it on each screen.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ struct Device {
 };
 
 constexpr Device kPhone{"5-inch 16:9 phone, 1920x1080 at 440 dpi", 1920, 1080, 440};
+constexpr Device kSmallPhone{"360x740 dp phone held sideways, 2220x1080 at 480 dpi", 2220, 1080, 480};
 constexpr Device kTablet{"10-inch 4:3 tablet, 2048x1536 at 264 dpi", 2048, 1536, 264};
 constexpr float kMinDp = 48;
 
@@ -75,9 +77,12 @@ bool offered(const engine::GameObject& o) {
 
 struct Control {
     float smallest = 1e9f;  // world units
-    float phoneDpPerUnit = 0, tabletDpPerUnit = 0;
-    float phone() const { return smallest * phoneDpPerUnit; }
-    float tablet() const { return smallest * tabletDpPerUnit; }
+    float minDp = 0;        // the collider's own least size on any screen
+    float phoneDpPerUnit = 0, smallPhoneDpPerUnit = 0, tabletDpPerUnit = 0;
+    float on(float dpPerUnit) const { return std::max(smallest * dpPerUnit, minDp); }
+    float phone() const { return on(phoneDpPerUnit); }
+    float smallPhone() const { return on(smallPhoneDpPerUnit); }
+    float tablet() const { return on(tabletDpPerUnit); }
 };
 
 }  // namespace
@@ -93,7 +98,9 @@ TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet
             if (!offered(o)) return;
             Control& c = seen[{w.sceneIndex(), o.name()}];
             c.smallest = std::min(c.smallest, shorterSide(o));
+            c.minDp = o.component<engine::BoxCollider2D>().minDp;
             c.phoneDpPerUnit = dpPerUnit(w, kPhone);
+            c.smallPhoneDpPerUnit = dpPerUnit(w, kSmallPhone);
             c.tabletDpPerUnit = dpPerUnit(w, kTablet);
         });
     }
@@ -106,8 +113,9 @@ TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet
         if (it == smallest.end() || c.smallest < it->second.second.smallest) smallest[key.first] = {key.second, c};
     }
     for (const auto& [scene, s] : smallest)
-        std::printf("scene %d: smallest control %s, %.2f world units: %.1f dp on the phone, %.1f dp on the tablet\n",
-                    scene, s.first.c_str(), s.second.smallest, s.second.phone(), s.second.tablet());
+        std::printf("scene %d: smallest control %s, %.2f world units: %.1f dp on the phone, %.1f on the small phone, "
+                    "%.1f on the tablet\n",
+                    scene, s.first.c_str(), s.second.smallest, s.second.phone(), s.second.smallPhone(), s.second.tablet());
 
     for (const auto& [key, c] : seen) {
         const std::string what = "scene " + std::to_string(key.first) + " " + key.second;
@@ -117,6 +125,7 @@ TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet
             continue;
         }
         EXPECT_GE(c.phone(), kMinDp) << what << " on the " << kPhone.name;
+        EXPECT_GE(c.smallPhone(), kMinDp) << what << " on the " << kSmallPhone.name;
     }
     // Every control of each scene is met in the playthrough, so none escapes the measure.
     for (const char* name : {"button1", "button2", "button3", "privacy", "noticeRead", "noticePlay"})
