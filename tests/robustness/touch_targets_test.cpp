@@ -113,9 +113,10 @@ TEST(TouchTargetsTest, EveryControlOfThePlaythroughIsAtLeast48DpOnPhoneAndTablet
         if (it == smallest.end() || c.smallest < it->second.second.smallest) smallest[key.first] = {key.second, c};
     }
     for (const auto& [scene, s] : smallest)
-        std::printf("scene %d: smallest control %s, %.2f world units: %.1f dp on the phone, %.1f on the small phone, "
-                    "%.1f on the tablet\n",
-                    scene, s.first.c_str(), s.second.smallest, s.second.phone(), s.second.smallPhone(), s.second.tablet());
+        std::printf(
+            "scene %d: smallest control %s, %.2f world units: %.1f dp on the phone, %.1f on the small phone, "
+            "%.1f on the tablet\n",
+            scene, s.first.c_str(), s.second.smallest, s.second.phone(), s.second.smallPhone(), s.second.tablet());
 
     for (const auto& [key, c] : seen) {
         const std::string what = "scene " + std::to_string(key.first) + " " + key.second;

@@ -31,8 +31,9 @@ struct Optimisations {
     /// that samples the nearest texel: the software renderer rotates it into one temporary
     /// picture without filtering and blends that with its fast blit, a quarter of the
     /// triangles' cost a pixel (their fill reads and blends each pixel through the generic
-    /// format code). Off, `turned-triangles` decides. It changes pixels against the triangles
-    /// by where the nearest texel is taken: the third switch that does.
+    /// format code). Off, `turned-triangles` decides; always off with an accelerated renderer,
+    /// which filters triangles at no cost. It changes pixels against the triangles by where
+    /// the nearest texel is taken: the third switch that does.
     bool nearestTurns = true;
     /// `reused-blocks`: large blocks SDL frees (the software renderer's temporary picture of
     /// each turned or scaled copy) are kept, a little of them, for its next ones of about the

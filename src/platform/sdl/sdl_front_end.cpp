@@ -118,6 +118,9 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets) : m_
     if (!m_window.ok()) return;
     m_optimisations = o.optimisations.both(draw::Optimisations::fromEnvironment());
     if (o.fullRedraw) m_optimisations.partialRedraw = false;
+    // A GPU filters a turned texture for free: nearest sampling there would only roughen its
+    // edges. Only the software renderer gains by a nearest turned copy.
+    if (!m_window.software()) m_optimisations.nearestTurns = false;
     m_drawer.setOptimisations(m_optimisations);
     setBlockReuse(m_optimisations.reusedBlocks);
     m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
