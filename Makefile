@@ -95,14 +95,15 @@ bench: release
 # The long reliability runs: the recorded playthrough digests in the Release build (make test
 # checks them in Debug and ASan), the partial redraw held against whole frames at the two larger
 # screen shapes, each drawing optimisation switched off alone over the whole playthrough, and
-# turned sprites as triangles held within their tolerance at 4:3 and 21:9 (make test runs
-# 1280x720, all of them off at once over its start, and 16:9), then under ASan a
+# turned sprites as nearest turned copies held against triangles within their tolerance at 4:3
+# and 21:9, and triangles against smooth turned copies at all three (make test runs 1280x720,
+# all of them off at once over its start, and nearest turns at 16:9), then under ASan a
 # thousand kills of a store writer, ten times the scene mutants, and 20 seeds x 1 simulated hour
 # of random play (scripts/soak-monkey).
 soak: asan release
 	build/release/tests/reliability_tests --gtest_filter='Replay.*:Determinism.*'
 	TT_SOAK=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/release/tests/sdl_tests \
-		--gtest_filter='Sizes/PartialRedrawTest.*:Off/OptimisationsTest.*:Shapes/TurnedTrianglesTest.*-*/1280x720:*/16x9'
+		--gtest_filter='Sizes/PartialRedrawTest.*:Off/OptimisationsTest.*:Shapes/TurnedTrianglesTest.*-*/1280x720:*/16x9:*/nearest_turns_16x9'
 	TT_STORE_KILLS=1000 TT_MUTANT_SCALE=10 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/tests/reliability_tests
 	rm -f out/soak/failed-seeds.txt

@@ -97,7 +97,8 @@ bool sameDrawing(const DrawCommand& a, const DrawCommand& b) {
     if (a.kind == K::Fill) return a.blend == b.blend;
     if (a.textureSerial == 0 || a.textureSerial != b.textureSerial || a.part != b.part) return false;
     if (a.part && (a.src.x != b.src.x || a.src.y != b.src.y || a.src.w != b.src.w || a.src.h != b.src.h)) return false;
-    if (a.kind == K::CopyEx && (bits(a.angle) != bits(b.angle) || a.mirrored != b.mirrored)) return false;
+    if (a.kind == K::CopyEx && (bits(a.angle) != bits(b.angle) || a.mirrored != b.mirrored || a.nearest != b.nearest))
+        return false;
     if (a.kind == K::Geometry)
         return a.indices == b.indices && a.vertices.size() == b.vertices.size() &&
                std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), sameVertex);

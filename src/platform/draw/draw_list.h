@@ -66,6 +66,7 @@ struct DrawCommand {
     RectF dst;                     ///< where a copy lands, or the rectangle filled
     double angle = 0;              ///< degrees, clockwise on screen
     bool mirrored = false;         ///< flipped left to right
+    bool nearest = false;          ///< a turned copy samples the nearest texel (else filtered)
     Colour colour;                 ///< the texture's colour and alpha mod; a fill's colour
     bool blend = true;             ///< a fill blends; else it replaces what is there
     std::vector<Vertex> vertices;  ///< geometry's

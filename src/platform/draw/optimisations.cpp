@@ -19,6 +19,8 @@ constexpr Switch kSwitches[] = {
     {"hidden-layers", &Optimisations::hiddenLayers},
     {"tiles", &Optimisations::tiles},
     {"turned-triangles", &Optimisations::turnedTriangles},
+    {"nearest-turns", &Optimisations::nearestTurns},
+    {"reused-blocks", &Optimisations::reusedBlocks},
     {"partial-redraw", &Optimisations::partialRedraw},
     {"unchanged-frames", &Optimisations::unchangedFrames},
     {"saved-frames-only", &Optimisations::savedFramesOnly},
@@ -42,10 +44,9 @@ std::optional<Optimisations> Optimisations::withOff(std::string_view off, std::s
                 known = true;
             }
         if (!known) {
-            why = "no optimisation is called " + engine::quoted(name) +
-                  " (covers, hidden-layers, tiles, turned-triangles, partial-redraw, unchanged-frames, "
-                  "saved-frames-only, "
-                  "all)";
+            why = "no optimisation is called " + engine::quoted(name) + " (";
+            for (const Switch& s : kSwitches) why += std::string(s.name) + ", ";
+            why += "all)";
             return std::nullopt;
         }
     }

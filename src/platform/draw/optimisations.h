@@ -8,9 +8,9 @@ namespace draw {
 
 /// The drawing's optimisations, each on a switch of its own so that a fault in a picture can
 /// be narrowed to one of them. All are on by default; each is meant to leave every pixel as
-/// it is (tiles and turned triangles aside, below). `TT_DRAW_OFF` in the environment turns some off for a run:
-/// a comma-separated list of the names below, or `all` (`TT_FULL_REDRAW=1`, the older name,
-/// turns off `partial-redraw`).
+/// it is (tiles, turned triangles and nearest turns aside, below). `TT_DRAW_OFF` in the environment turns some off for
+/// a run: a comma-separated list of the names below, or `all` (`TT_FULL_REDRAW=1`, the older name, turns off
+/// `partial-redraw`).
 struct Optimisations {
     /// `covers`: what lies wholly under the opaque pixels of large still sprites drawn above
     /// it is neither rasterised nor drawn.
@@ -27,6 +27,18 @@ struct Optimisations {
     /// smaller than the screen is a turned copy, which it makes through temporary pictures with
     /// a smooth filter: the other switch that changes pixels (edges, by sampling).
     bool turnedTriangles = true;
+    /// `nearest-turns`: a turned or mirrored sprite smaller than the screen is a turned copy
+    /// that samples the nearest texel: the software renderer rotates it into one temporary
+    /// picture without filtering and blends that with its fast blit, a quarter of the
+    /// triangles' cost a pixel (their fill reads and blends each pixel through the generic
+    /// format code). Off, `turned-triangles` decides; always off with an accelerated renderer,
+    /// which filters triangles at no cost. It changes pixels against the triangles by where
+    /// the nearest texel is taken: the third switch that does.
+    bool nearestTurns = true;
+    /// `reused-blocks`: large blocks SDL frees (the software renderer's temporary picture of
+    /// each turned or scaled copy) are kept, a little of them, for its next ones of about the
+    /// same size, instead of going back to the system and coming again as fresh pages.
+    bool reusedBlocks = true;
     /// `partial-redraw`: with a renderer that keeps its picture between frames (SDL's software
     /// renderer), a frame is drawn only where it differs from the one on screen.
     bool partialRedraw = true;

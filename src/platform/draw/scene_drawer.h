@@ -46,8 +46,13 @@ public:
 
     /// What was drawn, for the benchmark's like-for-like bare program: quads and their pixels.
     std::uint64_t quads() const { return m_quads; }
-    /// Of them, those turned or mirrored.
-    std::uint64_t turnedQuads() const { return m_turnedQuads; }
+    /// Of them, by how the renderer draws them (for the bare program to draw the same): turned
+    /// or mirrored; else scaled (drawn at another size than their texture's); else tinted or
+    /// faded (a colour or alpha mod). Each with its pixels.
+    enum class Way { Turned, Scaled, Tinted };
+    std::uint64_t quadsDrawn(Way w) const { return m_ways[int(w)].quads; }
+    double pixelsDrawn(Way w) const { return m_ways[int(w)].pixels; }
+    std::uint64_t turnedQuads() const { return quadsDrawn(Way::Turned); }
     double quadPixels() const { return m_quadPixels; }
 
     /// Game frames (not draws: a fast display draws each frame several times) at one size
@@ -150,8 +155,13 @@ private:
     std::unordered_set<const engine::Renderer*> m_tooLargeWarned;
     bool m_settling = false;  ///< the last list had a sprite still growing or shrinking
     int m_cameraSceneWarned = INT_MIN;
-    std::uint64_t m_quads = 0, m_turnedQuads = 0;
+    std::uint64_t m_quads = 0;
     double m_quadPixels = 0;
+    struct WayCount {
+        std::uint64_t quads = 0;
+        double pixels = 0;
+    };
+    WayCount m_ways[3];
 };
 
 }  // namespace draw

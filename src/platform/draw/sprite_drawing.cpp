@@ -168,11 +168,20 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     if (!t || p.width < 0.5f || p.height < 0.5f) return;
     // Off screen (with room for any rotation): skip it.
     if (!onScreen(p, (p.width + p.height) * 0.5f, m_screen)) return;
+    const double pixelsBefore = m_quadPixels;
     countQuad(p);
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
-    if (turned) ++m_turnedQuads;
-    if (turned && (large || m_optimisations.turnedTriangles)) {
+    const bool scaled = !turned && (t.w != static_cast<int>(p.width) || t.h != static_cast<int>(p.height));
+    if (turned || scaled || !(tint == Colour{})) {
+        WayCount& way = m_ways[int(turned ? Way::Turned : scaled ? Way::Scaled : Way::Tinted)];
+        ++way.quads;
+        way.pixels += m_quadPixels - pixelsBefore;
+    }
+    // A turned copy larger than the screen would be rotated whole into temporary pictures:
+    // triangles, cut to the screen, draw only what shows.
+    const bool nearestTurn = turned && !large && m_optimisations.nearestTurns;
+    if (turned && !nearestTurn && (large || m_optimisations.turnedTriangles)) {
         copyTurned(t, p, tint);
         return;
     }
@@ -185,6 +194,7 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
         cmd.dst = dst;
         cmd.angle = p.angle;
         cmd.mirrored = p.flipX;
+        cmd.nearest = nearestTurn;
         record(std::move(cmd), t.w, t.h);
         return;
     }

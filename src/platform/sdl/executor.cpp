@@ -65,10 +65,24 @@ void SdlExecutor::runCommand(const draw::DrawCommand& c) {
     const SDL_FRect dst{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
     switch (c.kind) {
         case K::Copy: SDL_RenderCopyF(m_renderer, texture, src, &dst); break;
-        case K::CopyEx:
+        case K::CopyEx: {
+            // The renderer reads a texture's scale mode when it runs its queued calls, not
+            // when they are made: the calls before and this one are run with the mode each
+            // was made under, and the texture's own mode is put back.
+            SDL_ScaleMode own = SDL_ScaleModeLinear;
+            if (c.nearest) {
+                SDL_RenderFlush(m_renderer);
+                SDL_GetTextureScaleMode(texture, &own);
+                SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            }
             SDL_RenderCopyExF(m_renderer, texture, src, &dst, c.angle, nullptr,
                               c.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            if (c.nearest) {
+                SDL_RenderFlush(m_renderer);
+                SDL_SetTextureScaleMode(texture, own);
+            }
             break;
+        }
         case K::Geometry:
             m_vertices.clear();
             for (const draw::Vertex& v : c.vertices)

@@ -31,7 +31,8 @@ public:
     bool partial() const { return m_partial; }
 
     /// Makes the SDL calls of `c`: the texture's colour and alpha mod, the draw colour and
-    /// blend mode of a fill (put back to blending after), then the drawing call itself.
+    /// blend mode of a fill (put back to blending after), then the drawing call itself (a
+    /// nearest turned copy with its texture sampling the nearest texel for that call only).
     void runCommand(const draw::DrawCommand& c);
 
     std::uint64_t framesRun() const { return m_framesRun; }

@@ -21,6 +21,7 @@
 #include "platform/engine/world.h"
 #include "platform/picture/picture_writer.h"
 #include "platform/sdl/audio_dispatch.h"
+#include "platform/sdl/block_reuse.h"
 #include "platform/sdl/drawn_textures.h"
 #include "platform/sdl/executor.h"
 #include "platform/sdl/textures.h"
@@ -131,7 +132,11 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
     if (!m_window.ok()) return;
     m_optimisations = o.optimisations.both(draw::Optimisations::fromEnvironment());
     if (o.fullRedraw) m_optimisations.partialRedraw = false;
+    // A GPU filters a turned texture for free: nearest sampling there would only roughen its
+    // edges. Only the software renderer gains by a nearest turned copy.
+    if (!m_window.software()) m_optimisations.nearestTurns = false;
     m_drawer.setOptimisations(m_optimisations);
+    setBlockReuse(m_optimisations.reusedBlocks);
     m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
     m_executor.emplace(m_window.renderer(), m_window.software() && m_optimisations.partialRedraw);
     m_textures.emplace(m_window.renderer(), assets);
@@ -154,16 +159,23 @@ void SdlFrontEnd::logStats() const {
     const TextureCache* t = m_textures ? &*m_textures : nullptr;
     const SdlExecutor* x = m_executor ? &*m_executor : nullptr;
     const std::uint64_t redrawn = x ? x->pixelsRedrawn() : 0, ofFrames = x ? x->pixelsOfFrames() : 0;
+    auto perFrame = [&](draw::SceneDrawer::Way w) { return double(m_drawer.quadsDrawn(w)) / double(m_framesDrawn); };
+    auto perQuad = [&](draw::SceneDrawer::Way w) {
+        return m_drawer.quadsDrawn(w) ? m_drawer.pixelsDrawn(w) / double(m_drawer.quadsDrawn(w)) : 0.0;
+    };
     std::snprintf(
         line, sizeof line,
-        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame, %llu SVG "
+        "VIDEO: [stats] %llu frames drawn, %.1f quads (%.1f turned) of %.0f pixels on average a frame (the turned "
+        "of %.0f; %.1f upright scaled, of %.0f; %.1f others tinted, of %.0f), %llu SVG "
         "rasterisations, texture cache hit rate %.2f%% of %llu lookups, at most %.1f MiB of textures "
         "(budget %.1f MiB, %llu given up for it), %llu unchanged frames not drawn, %.1f%% of the drawn frames' "
         "pixels redrawn (%llu frames drawn only where they changed, %llu run in all)",
         static_cast<unsigned long long>(m_framesDrawn), double(m_drawer.quads()) / double(m_framesDrawn),
         double(m_drawer.turnedQuads()) / double(m_framesDrawn),
         m_drawer.quads() ? m_drawer.quadPixels() / double(m_drawer.quads()) : 0.0,
-        static_cast<unsigned long long>(t ? t->rasterised() : 0),
+        perQuad(draw::SceneDrawer::Way::Turned), perFrame(draw::SceneDrawer::Way::Scaled),
+        perQuad(draw::SceneDrawer::Way::Scaled), perFrame(draw::SceneDrawer::Way::Tinted),
+        perQuad(draw::SceneDrawer::Way::Tinted), static_cast<unsigned long long>(t ? t->rasterised() : 0),
         t && t->lookups() ? 100.0 * double(t->hits()) / double(t->lookups()) : 100.0,
         static_cast<unsigned long long>(t ? t->lookups() : 0), t ? double(t->peakBytes()) / (1024 * 1024) : 0.0,
         t ? double(t->byteBudget()) / (1024 * 1024) : 0.0, static_cast<unsigned long long>(t ? t->evicted() : 0),

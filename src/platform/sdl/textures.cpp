@@ -23,6 +23,7 @@
 #include "platform/engine/stop.h"
 #include "platform/picture/svg_limits.h"
 #include "platform/picture/svg_root.h"
+#include "platform/sdl/block_reuse.h"
 
 namespace sdl {
 
@@ -331,7 +332,12 @@ void TextureCache::admit(Entry& fresh) {
     giveUpUntil(m_byteBudget);
 }
 
-void TextureCache::makeRoom(std::int64_t bytes) { giveUpUntil(m_byteBudget - bytes); }
+void TextureCache::makeRoom(std::int64_t bytes) {
+    giveUpUntil(m_byteBudget - bytes);
+    // Making a texture is when the process is at its largest (the rasteriser's picture beside
+    // the texture): the renderer's kept temporary blocks go back to the system first.
+    releaseReusedBlocks();
+}
 
 void TextureCache::giveUpUntil(std::int64_t limit) {
     // Least recently used first. What the last few game frames drew is still needed (an

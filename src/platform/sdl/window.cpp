@@ -15,6 +15,7 @@
 #include "platform/engine/files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
+#include "platform/sdl/block_reuse.h"
 #include "platform/sdl/sdl_front_end.h"
 #include "platform/sdl/textures.h"
 
@@ -67,6 +68,9 @@ Window::Window(const SdlOptions& o, const engine::Assets& assets, WindowHost& ho
     // shrinks from its top; blocks past 64 KiB mapped on their own go back to the system at once.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
+    // The renderer's temporary pictures, freed as soon as they are drawn, come back as the
+    // next ones rather than as fresh pages from the system (block_reuse.h).
+    installBlockReuse();
     if (!open(o, assets)) return;
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) engine::log::warning(std::string("FONT: [init] ") + TTF_GetError());
@@ -130,6 +134,7 @@ Window::~Window() {
     if (m_window) SDL_DestroyWindow(m_window);
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_Quit();
+    releaseReusedBlocks();
 }
 
 void Window::setIcon(const engine::Assets& assets) {

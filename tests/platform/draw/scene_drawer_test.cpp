@@ -136,8 +136,18 @@ TEST(SceneDrawerTest, EachKindOfRendererIsDrawnInOrderAndWhatCannotShowIsLeftOut
     EXPECT_EQ(list.commands[0].dst.x, 640);  // two units wide, centred one unit right of the middle
     EXPECT_EQ(list.commands[0].dst.w, 144);
     EXPECT_EQ(list.commands[1].colour, (draw::Colour{10, 20, 30, 255}));
-    // Turned: two triangles of the whole texture, their top edge at the turn.
-    const DrawCommand& turned = list.commands[2];
+    // Turned: a copy turned about its centre, sampling the nearest texel...
+    EXPECT_EQ(list.commands[2].kind, Kind::CopyEx);
+    EXPECT_EQ(list.commands[2].angle, -30);
+    EXPECT_TRUE(list.commands[2].nearest);
+    EXPECT_EQ(list.commands[2].dst.w, 72);
+    // ...or, with that switch off, two triangles of the whole texture, their top edge at the turn.
+    draw::Optimisations triangles;
+    triangles.nearestTurns = false;
+    w.drawer.setOptimisations(triangles);
+    const draw::DrawList turnedList = w.list();
+    ASSERT_EQ(turnedList.commands.size(), list.commands.size());
+    const DrawCommand& turned = turnedList.commands[2];
     EXPECT_EQ(turned.kind, Kind::Geometry);
     ASSERT_EQ(turned.vertices.size(), 4u);
     EXPECT_EQ(turned.indices, (std::vector<int>{0, 1, 2, 0, 2, 3}));

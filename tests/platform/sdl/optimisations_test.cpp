@@ -1,8 +1,8 @@
 // Each of the drawing's optimisations leaves every pixel as it is: the shipped playthrough's
 // pictures with switches off are file for file those with every switch on. `make test` plays
-// the menu and the cleaning scene's first stage with all of them off at once (but tiles and
-// turned triangles, which change pixels by design: TurnedTrianglesTest holds those within a
-// tolerance); `make soak` (TT_SOAK=1) plays the whole playthrough with each one off alone.
+// the menu and the cleaning scene's first stage with all of them off at once (but tiles, turned
+// triangles and nearest turns, which change pixels by design: TurnedTrianglesTest holds those
+// within a tolerance); `make soak` (TT_SOAK=1) plays the whole playthrough with each one off alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,12 +79,10 @@ TEST_P(OptimisationsTest, SwitchedOffTheyDrawTheSamePictures) {
 }
 
 std::vector<Switched> switches() {
-    if (!soaking()) return {{"covers,hidden-layers,partial-redraw,unchanged-frames,saved-frames-only", false}};
-    return {{"covers", true},
-            {"hidden-layers", true},
-            {"partial-redraw", true},
-            {"unchanged-frames", true},
-            {"saved-frames-only", true}};
+    if (!soaking())
+        return {{"covers,hidden-layers,reused-blocks,partial-redraw,unchanged-frames,saved-frames-only", false}};
+    return {{"covers", true},         {"hidden-layers", true},    {"reused-blocks", true},
+            {"partial-redraw", true}, {"unchanged-frames", true}, {"saved-frames-only", true}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Off, OptimisationsTest, testing::ValuesIn(switches()),
@@ -104,11 +102,12 @@ TEST(OptimisationsTest, NamesAreReadAndAWrongOneIsRefusedWithTheList) {
     EXPECT_TRUE(some->hiddenLayers && some->partialRedraw && some->unchangedFrames && some->savedFramesOnly);
     const std::optional<draw::Optimisations> all = draw::Optimisations::withOff("all", why);
     ASSERT_TRUE(all);
-    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->partialRedraw || all->unchangedFrames ||
-                 all->savedFramesOnly);
+    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->turnedTriangles || all->nearestTurns ||
+                 all->reusedBlocks || all->partialRedraw || all->unchangedFrames || all->savedFramesOnly);
     EXPECT_FALSE(draw::Optimisations::withOff("covers,cover", why));
     EXPECT_NE(why.find("\"cover\""), std::string::npos) << why;
     EXPECT_NE(why.find("saved-frames-only"), std::string::npos) << why;
+    EXPECT_NE(why.find("nearest-turns"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Turned sprites drawn as textured triangles (the `turned-triangles` switch) sample the nearest
-// texel where the software renderer's turned copy filtered a rotated picture: their edges
-// differ by a pixel's sampling and nothing else moves. The shipped playthrough's pictures with
-// the switch on are held against those with it off (the drawing before the switch) within a
-// tolerance: few pixels differ visibly, and none of them far from a turned sprite's edge would
-// pass the share below. `make test` plays it at 16:9; `make soak` (TT_SOAK=1) also at 4:3 and
-// 21:9. A picture out of tolerance leaves both files and a map of the differences for a look.
+// The switches that change how turned sprites are sampled are held against the drawing
+// before them, on the shipped playthrough's pictures, within a tolerance: few pixels differ
+// visibly, and none of them far from a turned sprite's edge would pass the share below.
+// Turned sprites as nearest turned copies (`nearest-turns`) are held against triangles, and
+// triangles (`turned-triangles`) against the smooth turned copies before them. `make test`
+// plays the first at 16:9; `make soak` (TT_SOAK=1) the first at 4:3 and 21:9 and the second at
+// all three. A picture out of tolerance leaves both files and a map of the differences for a
+// look.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,27 @@ struct Shape {
     const char* name;
 };
 
-/// The playthrough recorded into `dir` at `shape`, with turned sprites as triangles or not.
-void record(const Shape& shape, bool triangles, const fs::path& dir) {
+/// One switch held against the drawing before it: the pictures with `before` switched off
+/// (TT_DRAW_OFF names) against those with `after` switched off.
+struct Change {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+struct Case {
+    Change change;
+    Shape shape;
+};
+
+/// The playthrough recorded into `dir` at `shape` with the switches named in `off` off.
+void record(const Shape& shape, const char* off, const fs::path& dir) {
     HeadlessGame game(0);
     sdl::SdlOptions o{shape.w, shape.h, false, true, HeadlessGame::shippedAssets()};
-    o.optimisations.turnedTriangles = triangles;
+    std::string why;
+    const std::optional<draw::Optimisations> chosen = draw::Optimisations::withOff(off, why);
+    ASSERT_TRUE(chosen) << why;
+    o.optimisations = *chosen;
     auto fe = sdl::makeSdlFrontEnd(o, game.session().assets());
     ASSERT_TRUE(fe);
     game.session().setFrontEnd(fe.get());
@@ -96,17 +114,19 @@ Difference compare(const SDL_Surface* a, const SDL_Surface* b, SDL_Surface* map)
     return {double(visible) / pixels, double(sum) / (3 * pixels)};
 }
 
-class TurnedTrianglesTest : public testing::TestWithParam<Shape> {};
+class TurnedTrianglesTest : public testing::TestWithParam<Case> {};
 
-TEST_P(TurnedTrianglesTest, ThePlaythroughLooksAsItDidWithTurnedCopies) {
-    const Shape& shape = GetParam();
-    const fs::path kept = fs::path(TT_BINARY_DIR) / "turned-triangles" / shape.name;
+TEST_P(TurnedTrianglesTest, ThePlaythroughLooksAsItDidBeforeTheSwitch) {
+    const Shape& shape = GetParam().shape;
+    const Change& change = GetParam().change;
+    const std::string caseName = std::string(change.name) + "-" + shape.name;
+    const fs::path kept = fs::path(TT_BINARY_DIR) / "turned-triangles" / caseName;
     ScratchFolder folder("tt-triangles");
-    const fs::path before = folder.path() / "copies", now = folder.path() / "triangles";
+    const fs::path before = folder.path() / "before", now = folder.path() / "after";
     fs::create_directories(before);
     fs::create_directories(now);
-    record(shape, false, before);
-    record(shape, true, now);
+    record(shape, change.before, before);
+    record(shape, change.after, now);
     int pictures = 0, differing = 0;
     double worstShare = 0, worstMean = 0;
     for (const auto& f : fs::directory_iterator(before)) {
@@ -127,8 +147,8 @@ TEST_P(TurnedTrianglesTest, ThePlaythroughLooksAsItDidWithTurnedCopies) {
         if (!within) {
             fs::create_directories(kept);
             const std::string stem = f.path().stem().string();
-            fs::copy_file(f.path(), kept / (stem + "-copies.png"), fs::copy_options::overwrite_existing);
-            fs::copy_file(now / f.path().filename(), kept / (stem + "-triangles.png"),
+            fs::copy_file(f.path(), kept / (stem + "-before.png"), fs::copy_options::overwrite_existing);
+            fs::copy_file(now / f.path().filename(), kept / (stem + "-after.png"),
                           fs::copy_options::overwrite_existing);
             IMG_SavePNG(map, (kept / (stem + "-differences.png")).string().c_str());
         }
@@ -139,18 +159,25 @@ TEST_P(TurnedTrianglesTest, ThePlaythroughLooksAsItDidWithTurnedCopies) {
     EXPECT_EQ(pictures, 23);
     // The switch does change something: the playthrough has turned sprites on screen.
     EXPECT_GT(differing, 0);
-    std::cout << "[ pictures ] " << shape.name << ": " << differing << " of " << pictures
-              << " pictures differ; at most " << 100 * worstShare << "% of a picture's pixels visibly, " << worstMean
-              << " a channel on average\n";
+    std::cout << "[ pictures ] " << caseName << ": " << differing << " of " << pictures << " pictures differ; at most "
+              << 100 * worstShare << "% of a picture's pixels visibly, " << worstMean << " a channel on average\n";
 }
 
-std::vector<Shape> shapes() {
+constexpr Change kNearest{"nearest_turns", "nearest-turns", ""};
+constexpr Change kTriangles{"turned_triangles", "nearest-turns,turned-triangles", "nearest-turns"};
+constexpr Shape k4x3{1024, 768, "4x3"}, k16x9{1280, 720, "16x9"}, k21x9{2520, 1080, "21x9"};
+
+std::vector<Case> cases() {
     const char* soak = std::getenv("TT_SOAK");
-    if (soak && std::string(soak) == "1") return {{1024, 768, "4x3"}, {1280, 720, "16x9"}, {2520, 1080, "21x9"}};
-    return {{1280, 720, "16x9"}};
+    if (soak && std::string(soak) == "1")
+        return {{kNearest, k4x3},   {kNearest, k16x9},   {kNearest, k21x9},
+                {kTriangles, k4x3}, {kTriangles, k16x9}, {kTriangles, k21x9}};
+    return {{kNearest, k16x9}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, TurnedTrianglesTest, testing::ValuesIn(shapes()),
-                         [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, TurnedTrianglesTest, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.change.name) + "_" + info.param.shape.name;
+                         });
 
 }  // namespace
