@@ -77,7 +77,9 @@
   }
   window.addEventListener('popstate', function () {
     if (!guarded || onOwnEntry()) return;  // not guarding, or the step forward arrived
-    var quit = Module._tt_web_back ? Module._tt_web_back() : 0;
+    // Before the game runs there is nothing for its back key to close: the back leaves, as it
+    // would from any page (and the game's code is not called before its runtime is up).
+    var quit = Module.calledRun && Module._tt_web_back ? Module._tt_web_back() : 1;
     if (quit) {
       guarded = false;
       history.back();
