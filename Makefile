@@ -13,6 +13,8 @@ FORMAT_FILES = $(shell find src tests bench fuzz -type f \( -name '*.cpp' -o -na
 deps:
 	scripts/install-deps
 
+# The ASan preset leaves the benchmarks out: they are built (and kept compiling) in Debug and
+# run in Release, never under the sanitizers.
 debug release asan: deps
 	cmake --preset $@
 	cmake --build --preset $@ -j $(JOBS)
