@@ -1,6 +1,7 @@
 #include "support/headless_game.h"
 
 #include "app/script.h"
+#include "platform/engine/front_end.h"
 #include "platform/engine/object.h"
 #include "platform/engine/world.h"
 #include "support/files.h"
@@ -76,6 +77,19 @@ void HeadlessGame::call(std::string_view name, std::string_view method, std::opt
 }
 void HeadlessGame::back() { runCommands("back"); }
 void HeadlessGame::play(std::string_view script) { runCommands(script); }
+
+int HeadlessGame::record(engine::FrontEnd& frontEnd, std::string_view script, const std::string& pictureDir) {
+    m_session->setFrontEnd(&frontEnd);
+    app::ScriptPlayer player(app::parseScript(script, "test"), pictureDir);
+    while (player.beforeFrame(*m_session)) {
+        frontEnd.pumpEvents(world());
+        m_session->step();
+        m_session->present();
+    }
+    const int failed = frontEnd.finishPictures();
+    m_session->setFrontEnd(nullptr);
+    return failed;
+}
 
 std::vector<std::string> HeadlessGame::logTexts() const {
     std::vector<std::string> out;

@@ -14,6 +14,7 @@
 #include "platform/engine/math.h"
 
 namespace engine {
+class FrontEnd;
 class GameObject;
 class World;
 }  // namespace engine
@@ -50,6 +51,10 @@ public:
     void back();
     /// Runs a whole script text (the runner's commands).
     void play(std::string_view script);
+    /// Runs a whole script through `frontEnd` as the runner does (events, a step, drawing each
+    /// frame), its pictures written into `pictureDir`; waits for them and detaches the front end.
+    /// The number of pictures that could not be written.
+    int record(engine::FrontEnd& frontEnd, std::string_view script, const std::string& pictureDir);
 
     /// Log lines since the game was created.
     std::vector<std::string> logTexts() const;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
 #include "app/session.h"
 #include "platform/draw/optimisations.h"
 #include "platform/engine/front_end.h"
@@ -36,15 +35,7 @@ std::vector<std::string> recorded(const std::string& script, const draw::Optimis
     o.optimisations = optimisations;
     auto fe = sdl::makeSdlFrontEnd(o, game.session().assets());
     if (!fe) return {};
-    game.session().setFrontEnd(fe.get());
-    app::ScriptPlayer player(app::parseScript(script, "test"), folder.path().string());
-    while (player.beforeFrame(game.session())) {
-        fe->pumpEvents(game.world());
-        game.session().step();
-        game.session().present();
-    }
-    EXPECT_EQ(fe->finishPictures(), 0);
-    game.session().setFrontEnd(nullptr);
+    EXPECT_EQ(game.record(*fe, script, folder.path().string()), 0);
     for (const std::string& e : game.errors()) errors += e + "\n";
     std::vector<fs::path> names;
     for (const auto& f : fs::directory_iterator(folder.path())) names.push_back(f.path());

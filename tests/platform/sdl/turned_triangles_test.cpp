@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
 #include "app/session.h"
 #include "platform/draw/optimisations.h"
 #include "platform/engine/front_end.h"
@@ -65,15 +64,7 @@ void record(const Shape& shape, const char* off, const fs::path& dir) {
     o.optimisations = *chosen;
     auto fe = sdl::makeSdlFrontEnd(o, game.session().assets());
     ASSERT_TRUE(fe);
-    game.session().setFrontEnd(fe.get());
-    app::ScriptPlayer player(app::parseScript(HeadlessGame::shippedScript("playthrough.txt"), "test"), dir.string());
-    while (player.beforeFrame(game.session())) {
-        fe->pumpEvents(game.world());
-        game.session().step();
-        game.session().present();
-    }
-    EXPECT_EQ(fe->finishPictures(), 0);
-    game.session().setFrontEnd(nullptr);
+    EXPECT_EQ(game.record(*fe, HeadlessGame::shippedScript("playthrough.txt"), dir.string()), 0);
     EXPECT_TRUE(game.errors().empty()) << game.errors().front();
 }
 
