@@ -36,6 +36,12 @@ struct SoftwareTarget {
     }
 };
 
+/// SDL_ttf open for a test's texts, closed again at its end (after its caches are gone).
+struct TtfSession {
+    int init = TTF_Init();
+    ~TtfSession() { TTF_Quit(); }
+};
+
 TEST(SdlAssetsTest, ReadsThroughRWopsAndStaysInsideTheRoot) {
     const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl") + "/");
     std::string why;
@@ -250,10 +256,8 @@ TEST(TextureCacheTest, TilesOfAPictureHaveExactlyItsPixels) {
 TEST(TextureCacheTest, PastItsDeadlineOnePictureIsMadeAndTheRestStandInOrWait) {
     SoftwareTarget target;
     const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
-    ASSERT_EQ(TTF_Init(), 0);
-    struct TtfQuit {
-        ~TtfQuit() { TTF_Quit(); }
-    } ttfQuit;
+    const TtfSession ttf;
+    ASSERT_EQ(ttf.init, 0);
     sdl::TextureCache cache(target.renderer, *assets);
     ASSERT_TRUE(cache.openFont());
     SDL_Texture* held = cache.svg("sprites/halves.svg", 40, 40);
@@ -292,10 +296,8 @@ TEST(TextureCacheTest, TextStretchedOnceHasThePixelsOfTheRendererScalingItOnEver
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the front end draws
     SoftwareTarget target;
     const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
-    ASSERT_EQ(TTF_Init(), 0);
-    struct TtfQuit {
-        ~TtfQuit() { TTF_Quit(); }
-    } ttfQuit;
+    const TtfSession ttf;
+    ASSERT_EQ(ttf.init, 0);
     sdl::TextureCache cache(target.renderer, *assets);
     ASSERT_TRUE(cache.openFont());
     // Grown and shrunk, tinted and translucent, at fractional places and sizes (the
