@@ -95,8 +95,8 @@
   };
 
   // Browsers hold sound until a touch, and the game opens its audio device only then; the first
-  // touch also asks for full screen and
-  // landscape where the browser allows them. Refusals are expected and quiet.
+  // touch also asks for full screen and landscape where the browser allows them. Refusals are
+  // expected and quiet.
   var firstTouchDone = false;
   function quietly(promise) { if (promise && promise.catch) promise.catch(function () {}); }
   function onTouch() {

@@ -44,7 +44,7 @@ EM_JS(void, tt_page_status, (int scene, double frame, int scriptDone), {
     Module.ttFrame = frame;
     Module.ttScriptDone = !!scriptDone;
 });
-// A performance mark of the start (DevTools, web/test/start-bench.js): "tt:" and the step.
+// A performance mark of the start: "tt:" and the step (markStart).
 EM_JS(void, tt_page_mark, (const char* step), {
     if (self.performance && performance.mark) performance.mark('tt:' + UTF8ToString(step));
 });
@@ -92,13 +92,15 @@ std::string folderStamp(const std::string& dir) {
 
 }  // namespace
 
+void markStart(const char* step) { tt_page_mark(step); }
+
 WebLoop::WebLoop(const app::SessionOptions& options, int scene, std::vector<app::Command> script, std::string shotDir)
     : m_player(std::move(script), std::move(shotDir)) {
     m_scripted = !m_player.done();
     if (options.prefsFile != ":memory:") m_dataDir = std::filesystem::path(options.prefsFile).parent_path().string();
     m_session = std::make_unique<app::Session>(options);
     m_scene = scene;
-    tt_page_mark("session");
+    markStart("session");
     m_density.emplace(tt_page_device_density(), services::current().config->maxPixelDensity);
     m_adaptDensity = !m_scripted;
     applyDensity(false);
@@ -135,7 +137,7 @@ void WebLoop::startStep() {
     // first game frame is drawn in the task after. The audio device waits for a touch.
     if (m_stage == Stage::Scene) {
         if (!loadScene()) return;
-        tt_page_mark("scene");
+        markStart("scene");
         m_stage = Stage::Canvas;
     } else if (m_stage == Stage::Canvas) {
         if (!openFrontEnd()) {
@@ -143,14 +145,14 @@ void WebLoop::startStep() {
             emscripten_cancel_main_loop();
             return;
         }
-        tt_page_mark("canvas");
+        markStart("canvas");
         if (m_touched || tt_page_touched()) sdl::openAudio(*m_frontEnd, m_session->world());
         m_stage = Stage::Pictures;
     } else if (m_frontEnd->paused()) {
         // A hidden page waits for the display frames that come back with it.
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     } else if (sdl::prepareFrame(*m_frontEnd, m_session->world(), kStartSliceMs)) {
-        tt_page_mark("pictures");
+        markStart("pictures");
         m_stage = Stage::Running;
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     }
@@ -206,7 +208,7 @@ void WebLoop::frame() {
     if (m_adaptDensity && m_density->presented(now * 1000)) applyDensity(true);
     if (!m_firstFramePresented) {
         m_firstFramePresented = true;
-        tt_page_mark("first-frame");
+        markStart("first-frame");
         tt_page_first_frame();
     }
     tt_page_status(world.sceneIndex(), static_cast<double>(world.frame()), m_scripted && m_player.done());

@@ -96,4 +96,7 @@ private:
     std::uint64_t m_presents = 0;  ///< frames presented (the page's own frame rate)
 };
 
+/// A performance mark of the start ("tt:" and `step`), for DevTools and web/test/start-bench.js.
+void markStart(const char* step);
+
 }  // namespace web

@@ -191,15 +191,8 @@ EMSCRIPTEN_KEEPALIVE void tt_web_flush() {
 }
 }
 
-// (JavaScript inside: not for the C++ formatter)
-// clang-format off
-EM_JS(void, tt_main_mark, (), {
-    if (self.performance && performance.mark) performance.mark('tt:main');
-});
-// clang-format on
-
 int main() {
-    tt_main_mark();
+    web::markStart("main");
     engine::Log::instance().setEcho(false);
     QueryValues q;
     if (const std::string why = readQueryValues(q); !why.empty()) return refuse("in the address, " + why);
