@@ -94,12 +94,14 @@ void SceneDrawer::forgetUnseen(std::uint64_t draw) {
     std::erase_if(m_sizes, [&](const auto& kv) { return kv.second.seen + 2 < draw; });
 }
 
-void SceneDrawer::countQuad(const Placement& p) {
+double SceneDrawer::countQuad(const Placement& p) {
     // The pixels the renderer touches: the part of the box on screen.
     const float x0 = std::max(p.centre.x - p.width / 2, 0.0f), x1 = std::min(p.centre.x + p.width / 2, m_screen.x);
     const float y0 = std::max(p.centre.y - p.height / 2, 0.0f), y1 = std::min(p.centre.y + p.height / 2, m_screen.y);
     ++m_quads;
-    if (x1 > x0 && y1 > y0) m_quadPixels += double(x1 - x0) * double(y1 - y0);
+    const double pixels = x1 > x0 && y1 > y0 ? double(x1 - x0) * double(y1 - y0) : 0.0;
+    m_quadPixels += pixels;
+    return pixels;
 }
 
 void SceneDrawer::drawBurst(const Burst& b) {

@@ -114,7 +114,8 @@ private:
     /// taken to hold still: most do.
     SizeTrack& track(const engine::Renderer& r, int w, int h);
     bool steady(const SizeTrack& t) const { return m_gameFrame - t.since >= kSteadyFrames; }
-    void countQuad(const Placement& p);
+    /// Counts a quad drawn at `p`; the pixels of it on screen.
+    double countQuad(const Placement& p);
 
     // Covers and tiles (covers.cpp).
     /// The parts of a still, upright `w` x `h` sprite whose top left is at (`x`, `y`) that

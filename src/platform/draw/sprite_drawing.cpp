@@ -168,15 +168,14 @@ void SceneDrawer::copy(const TextureRef& t, const Placement& p, const Colour& ti
     if (!t || p.width < 0.5f || p.height < 0.5f) return;
     // Off screen (with room for any rotation): skip it.
     if (!onScreen(p, (p.width + p.height) * 0.5f, m_screen)) return;
-    const double pixelsBefore = m_quadPixels;
-    countQuad(p);
+    const double pixels = countQuad(p);
     const bool turned = p.flipX || !p.upright();
     const bool large = double(p.width) * double(p.height) > double(m_screen.x) * double(m_screen.y);
     const bool scaled = !turned && (t.w != static_cast<int>(p.width) || t.h != static_cast<int>(p.height));
     if (turned || scaled || !(tint == Colour{})) {
         WayCount& way = m_ways[int(turned ? Way::Turned : scaled ? Way::Scaled : Way::Tinted)];
         ++way.quads;
-        way.pixels += m_quadPixels - pixelsBefore;
+        way.pixels += pixels;
     }
     // A turned copy larger than the screen would be rotated whole into temporary pictures:
     // triangles, cut to the screen, draw only what shows.
