@@ -148,6 +148,9 @@ void WebLoop::startStep() {
         markStart("canvas");
         if (m_touched || tt_page_touched()) sdl::openAudio(*m_frontEnd, m_session->world());
         m_stage = Stage::Pictures;
+        // SDL's renderer, opened with vsync, put the loop on the display's refresh: the
+        // pictures' slices would each wait for a display frame. They follow each other at once.
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     } else if (m_frontEnd->paused()) {
         // A hidden page waits for the display frames that come back with it.
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
