@@ -128,6 +128,10 @@ void WebLoop::start() {
     // turn (emscripten's setImmediate, a posted message), not a display frame apart.
     emscripten_set_main_loop_arg(&WebLoop::frameThunk, this, 0, false);
     emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    // The loop's first call was asked of the display's refresh (half a frame away on average):
+    // resuming the loop asks again with posted messages, and the first request is dropped.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
 }
 
 void WebLoop::startStep() {
