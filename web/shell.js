@@ -16,6 +16,14 @@
   document.addEventListener('touchmove', stop, { passive: false });
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
 
+  // The canvas's WebGL context is made now, while the game's code downloads, with exactly
+  // the attributes SDL's renderer asks for: the browser's GPU side is then ready when the
+  // renderer asks, and a second request of the same kind returns this same context. A browser
+  // without WebGL gives none, and SDL then draws in software on the canvas as before.
+  try {
+    canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
+  } catch (e) { /* no WebGL: SDL finds out for itself */ }
+
   var Module = window.Module = {
     canvas: canvas,
     print: function (text) { console.log(text); },
