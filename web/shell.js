@@ -16,32 +16,6 @@
   document.addEventListener('touchmove', stop, { passive: false });
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
 
-  // The canvas's WebGL context is made while the game's code downloads, with exactly the
-  // attributes SDL's renderer asks for: the renderer's request then returns this same context
-  // at once, instead of holding the start for the 10-15 ms the browser takes to make one.
-  // It waits until the loading picture's truck has been painted, which it would otherwise
-  // hold back. A browser without WebGL gives none, and SDL draws in software as before.
-  (function warmCanvas() {
-    var truck = loading.querySelector('img');
-    var made = false;
-    var make = function () {
-      if (made) return;
-      made = true;
-      requestAnimationFrame(function () {
-        setTimeout(function () {
-          try {
-            canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
-          } catch (e) { /* no WebGL: SDL finds out for itself */ }
-        }, 0);
-      });
-    };
-    if (!truck || truck.complete) make();
-    else {
-      truck.addEventListener('load', make);
-      truck.addEventListener('error', make);
-    }
-  })();
-
   var Module = window.Module = {
     canvas: canvas,
     print: function (text) { console.log(text); },
