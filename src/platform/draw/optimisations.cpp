@@ -21,6 +21,7 @@ constexpr Switch kSwitches[] = {
     {"turned-triangles", &Optimisations::turnedTriangles},
     {"nearest-turns", &Optimisations::nearestTurns},
     {"reused-blocks", &Optimisations::reusedBlocks},
+    {"left-scenes", &Optimisations::leftScenes},
     {"partial-redraw", &Optimisations::partialRedraw},
     {"unchanged-frames", &Optimisations::unchangedFrames},
     {"saved-frames-only", &Optimisations::savedFramesOnly},

@@ -39,6 +39,11 @@ struct Optimisations {
     /// each turned or scaled copy) are kept, a little of them, for its next ones of about the
     /// same size, instead of going back to the system and coming again as fresh pages.
     bool reusedBlocks = true;
+    /// `left-scenes`: once a new scene has loaded, the textures the last one drew no longer
+    /// count as drawn lately (kept up to twice the cache's budget for an overlay that comes
+    /// and goes): over the budget they are the first to go, so a scene's start does not hold
+    /// the last scene's pictures beside its own.
+    bool leftScenes = true;
     /// `partial-redraw`: with a renderer that keeps its picture between frames (SDL's software
     /// renderer), a frame is drawn only where it differs from the one on screen.
     bool partialRedraw = true;

@@ -101,6 +101,11 @@ public:
     /// Marks the end of a game frame (however many times it was drawn); textures unused for
     /// a while are freed.
     void endFrame();
+    /// A new scene has loaded: what the last one drew is no longer counted as still needed
+    /// (`kKeepFrames`), so over the budget it goes first, before the new scene's textures
+    /// and up to the budget rather than twice it. The new scene may draw it again (the same
+    /// sprite at the same size): it is kept until room is needed.
+    void sceneLoaded() { m_sceneStart = m_frame; }
     /// Frees every texture (the renderer lost them, or memory is low).
     void clear();
     std::size_t size() const { return m_svgs.size() + m_texts.size(); }
@@ -174,6 +179,7 @@ private:
     std::string m_fontBytes;  ///< TTF_OpenFontRW reads from here for as long as the font is open
     TTF_Font* m_font = nullptr;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_sceneStart = 0;  ///< the game frame the loaded scene was first drawn in
     std::uint64_t m_rasterised = 0;
     std::int64_t m_pixelBudget = 1280 * 720, m_byteBudget = kBudgetScreens * 1280LL * 720 * 4;
     std::int64_t m_bytes = 0, m_peakBytes = 0;

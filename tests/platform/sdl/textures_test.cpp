@@ -444,4 +444,22 @@ TEST(TextureCacheTest, WhatTheLastFramesDrewStaysUntilTheCacheHoldsTwiceItsBudge
         cache.endFrame();
     }
     EXPECT_LE(cache.bytes(), 2 * cache.byteBudget());
+
+    // A new scene: what the last one drew (a frame ago) goes first, and the cache keeps to its
+    // budget (it held the old scene's pictures beside the new one's, up to twice the budget).
+    // A picture the new scene draws again at its size is still there.
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int s = 0; s < 16; ++s) draw(100 + s);  // about 45 KiB each
+        cache.endFrame();
+    }
+    ASSERT_GT(cache.bytes(), cache.byteBudget());
+    cache.sceneLoaded();
+    const std::uint64_t made = cache.rasterised();
+    draw(100);
+    for (int s = 0; s < 6; ++s) draw(60 + s);
+    EXPECT_LE(cache.bytes(), cache.byteBudget());
+    EXPECT_EQ(cache.rasterised(), made + 6);
+    cache.endFrame();
+    draw(100);
+    EXPECT_EQ(cache.rasterised(), made + 6) << "drawn in the new scene: kept like the rest of it";
 }
