@@ -18,6 +18,7 @@ constexpr Switch kSwitches[] = {
     {"covers", &Optimisations::covers},
     {"hidden-layers", &Optimisations::hiddenLayers},
     {"tiles", &Optimisations::tiles},
+    {"whole-or-tiles", &Optimisations::wholeOrTiles},
     {"turned-triangles", &Optimisations::turnedTriangles},
     {"nearest-turns", &Optimisations::nearestTurns},
     {"reused-blocks", &Optimisations::reusedBlocks},

@@ -22,6 +22,11 @@ struct Optimisations {
     /// show. Off, it is rasterised whole, so one larger than the pixel budget (one screen) is
     /// rasterised smaller and drawn scaled: one of the two switches that change pixels.
     bool tiles = true;
+    /// `whole-or-tiles`: a sprite's whole picture and its tiles at one size replace each other
+    /// in the texture cache: once one is made, the other is the first to go over the budget
+    /// (a board that slid in in tiles and is then made whole was held both ways, its pixels
+    /// twice). Under the budget both stay.
+    bool wholeOrTiles = true;
     /// `turned-triangles`: a turned or mirrored sprite is drawn as two textured triangles, which
     /// the software renderer fills on screen directly, sampling the nearest texel. Off, one
     /// smaller than the screen is a turned copy, which it makes through temporary pictures with

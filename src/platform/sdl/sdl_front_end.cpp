@@ -143,6 +143,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
     m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
     m_executor.emplace(m_window.renderer(), m_window.software() && m_optimisations.partialRedraw);
     m_textures.emplace(m_window.renderer(), assets);
+    m_textures->setWholeOrTiles(m_optimisations.wholeOrTiles);
     m_drawn.emplace(*m_textures);
     if (TTF_WasInit()) m_textures->openFont();
     if (!o.audioLater) m_audio.emplace(assets);

@@ -106,6 +106,12 @@ public:
     /// and up to the budget rather than twice it. The new scene may draw it again (the same
     /// sprite at the same size): it is kept until room is needed.
     void sceneLoaded() { m_sceneStart = m_frame; }
+    /// Whether a sprite's whole picture and its tiles at one size replace each other: once one
+    /// form is made, the other no longer counts as drawn lately and is the first to go over
+    /// the budget (a board that slid in in tiles is made whole once all on screen; the cache
+    /// held both, its pixels twice). Under the budget both stay, so a sprite that crosses the
+    /// screen's edge back and forth is not made again each time. On by default.
+    void setWholeOrTiles(bool on) { m_wholeOrTiles = on; }
     /// Frees every texture (the renderer lost them, or memory is low).
     void clear();
     std::size_t size() const { return m_svgs.size() + m_texts.size(); }
@@ -131,7 +137,8 @@ private:
         std::uint64_t lastUsed = 0;
         std::int64_t bytes = 0;
         bool opaque = false;
-        PixelBox core;  ///< fully opaque pixels, in the texture's own
+        PixelBox core;            ///< fully opaque pixels, in the texture's own
+        bool superseded = false;  ///< the other form (whole or tiles) was made since it was drawn
     };
     using SvgKey = std::tuple<std::string, int, int, PixelBox>;
     SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
@@ -142,6 +149,9 @@ private:
     /// new one of `bytes` fits the budget (or nothing more can go).
     void makeRoom(std::int64_t bytes);
     void giveUpUntil(std::int64_t limit);
+    /// Marks the textures of `path` at `width` x `height` of the other form than `part`
+    /// (tiles for the whole picture, the whole for a tile) as superseded.
+    void supersede(const std::string& path, int width, int height, const PixelBox& part);
     void release(Entry& e);
     /// Whether a picture not made yet is to wait: the deadline has passed, and a picture was
     /// made since it was set.
@@ -187,6 +197,7 @@ private:
     std::set<std::string> m_uncut;   ///< files whose root cannot be narrowed (logged once)
     std::string m_overBudgetWarned;  ///< the last file refused as over the pixel budget
     bool m_sliced = false, m_standIns = false;
+    bool m_wholeOrTiles = true;
     std::uint64_t m_deadline = 0;  ///< SDL performance counter
     std::uint64_t m_madeInSlice = 0, m_waiting = 0, m_stoodIn = 0;
 };

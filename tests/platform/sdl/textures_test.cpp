@@ -411,6 +411,46 @@ TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
 
 }  // namespace
 
+// A board slid in over the backdrop in tiles and, once all on screen, was made whole: both
+// were kept as drawn lately, its pixels twice (3 of the 7 MiB budget in the cleaning scene).
+TEST(TextureCacheTest, ASpritesWholePictureAndItsTilesReplaceEachOtherOverTheBudget) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    engine::Log::instance().setEcho(false);
+    const auto held = [&](bool replace) {
+        sdl::TextureCache cache(target.renderer, *assets);
+        cache.setScreen(256, 256);  // a budget of 512 KiB
+        cache.setWholeOrTiles(replace);
+        // Drawn every frame: three others of about 57 KiB.
+        const auto others = [&] {
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(cache.svg("sprites/safe_frame.svg", 120 + i, 120));
+        };
+        const auto tiles = [&] {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(cache.svgPart("sprites/halves.svg", 240, 240, {k % 2 * 120, k / 2 * 120, 120, 120}));
+        };
+        others();
+        tiles();  // sliding in: its tiles, 225 KiB
+        cache.endFrame();
+        others();
+        EXPECT_TRUE(cache.svg("sprites/halves.svg", 240, 240));  // at rest: whole
+        const std::int64_t atRest = cache.bytes();
+        cache.endFrame();
+        others();
+        tiles();  // sliding off again
+        return std::pair{atRest, cache.bytes()};
+    };
+    // With the switch, over the budget the other form goes first: the cache keeps to it.
+    constexpr std::int64_t kBudget = 2 * 256 * 256 * 4;
+    const auto [atRest, slidingOff] = held(true);
+    EXPECT_LE(atRest, kBudget) << "tiles kept beside the whole";
+    EXPECT_LE(slidingOff, kBudget) << "the whole kept beside the tiles";
+    // Without, both forms count as drawn lately and stay, up to twice the budget.
+    const auto [both, bothAgain] = held(false);
+    EXPECT_GT(both, kBudget);
+    EXPECT_GT(bothAgain, kBudget);
+}
+
 // Pressing back every frame opened and closed the parental gate: its panel, keys and close
 // control at two sizes, drawn every few frames, were given up for the menu's bubbles each
 // time they were off screen and rasterised again when they came back (778 rasterisations in
