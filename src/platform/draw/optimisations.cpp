@@ -19,6 +19,7 @@ constexpr Switch kSwitches[] = {
     {"hidden-layers", &Optimisations::hiddenLayers},
     {"tiles", &Optimisations::tiles},
     {"whole-or-tiles", &Optimisations::wholeOrTiles},
+    {"covered-first", &Optimisations::coveredFirst},
     {"turned-triangles", &Optimisations::turnedTriangles},
     {"nearest-turns", &Optimisations::nearestTurns},
     {"reused-blocks", &Optimisations::reusedBlocks},

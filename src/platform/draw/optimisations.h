@@ -27,6 +27,10 @@ struct Optimisations {
     /// (a board that slid in in tiles and is then made whole was held both ways, its pixels
     /// twice). Under the budget both stay.
     bool wholeOrTiles = true;
+    /// `covered-first`: the texture of a sprite or tile left out under covers (the truck under
+    /// a board) is among the first to go when the texture cache is over its budget, rather
+    /// than kept as drawn lately; it is made again when the board leaves.
+    bool coveredFirst = true;
     /// `turned-triangles`: a turned or mirrored sprite is drawn as two textured triangles, which
     /// the software renderer fills on screen directly, sampling the nearest texel. Off, one
     /// smaller than the screen is a turned copy, which it makes through temporary pictures with

@@ -347,14 +347,14 @@ void TextureCache::giveUpUntil(std::int64_t limit) {
     // what this game frame has drawn: it would only be made again in the frame's next draw.
     const auto giveUpOlder = [this](std::uint64_t before, std::int64_t until) {
         while (m_bytes > until) {
-            // Ranked by when last drawn, but a texture superseded by its sprite's other form at
-            // its size (not drawn in this frame) goes before any other.
+            // Ranked by when last drawn, but a spare texture (superseded by its sprite's other
+            // form at its size, or under covers) not drawn in this frame goes before any other.
             std::pair<bool, std::uint64_t> oldest{true, before};
             auto svg = m_svgs.end();
             auto text = m_texts.end();
             for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it) {
                 const Entry& e = it->second;
-                const std::pair<bool, std::uint64_t> rank{!(e.superseded && e.lastUsed < m_frame), e.lastUsed};
+                const std::pair<bool, std::uint64_t> rank{!(e.spare && e.lastUsed < m_frame), e.lastUsed};
                 if (e.texture && rank < oldest) oldest = rank, svg = it;
             }
             for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
@@ -404,7 +404,7 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
     if (auto it = m_svgs.find(key); it != m_svgs.end()) {
         ++m_hits;
         it->second.lastUsed = m_frame;
-        it->second.superseded = false;
+        it->second.spare = false;
         if (opaque) *opaque = it->second.opaque;
         if (core) *core = it->second.core;
         return it->second.texture;
@@ -456,7 +456,12 @@ void TextureCache::supersede(const std::string& path, int width, int height, con
          it != m_svgs.end() && std::get<0>(it->first) == path && std::get<1>(it->first) == width &&
          std::get<2>(it->first) == height;
          ++it)
-        if ((std::get<3>(it->first) == PixelBox{0, 0, width, height}) != whole) it->second.superseded = true;
+        if ((std::get<3>(it->first) == PixelBox{0, 0, width, height}) != whole) it->second.spare = true;
+}
+
+void TextureCache::covered(const std::string& path, int width, int height, const PixelBox& part) {
+    if (auto it = m_svgs.find(SvgKey{path, width, height, part}); it != m_svgs.end() && it->second.lastUsed < m_frame)
+        it->second.spare = true;
 }
 
 std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {

@@ -112,6 +112,11 @@ public:
     /// held both, its pixels twice). Under the budget both stay, so a sprite that crosses the
     /// screen's edge back and forth is not made again each time. On by default.
     void setWholeOrTiles(bool on) { m_wholeOrTiles = on; }
+    /// The drawer leaves that part out this frame (under covers): its texture no longer
+    /// counts as drawn lately and is among the first to go over the budget, until it is drawn
+    /// again. The board over it may stay for a whole stage; its texture would go after
+    /// `kIdleFrames` anyway.
+    void covered(const std::string& path, int width, int height, const PixelBox& part);
     /// Frees every texture (the renderer lost them, or memory is low).
     void clear();
     std::size_t size() const { return m_svgs.size() + m_texts.size(); }
@@ -137,8 +142,10 @@ private:
         std::uint64_t lastUsed = 0;
         std::int64_t bytes = 0;
         bool opaque = false;
-        PixelBox core;            ///< fully opaque pixels, in the texture's own
-        bool superseded = false;  ///< the other form (whole or tiles) was made since it was drawn
+        PixelBox core;  ///< fully opaque pixels, in the texture's own
+        /// Not needed lately after all: the other form (whole or tiles) was made since it was
+        /// drawn, or it lay under covers. The first to go over the budget.
+        bool spare = false;
     };
     using SvgKey = std::tuple<std::string, int, int, PixelBox>;
     SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
@@ -150,7 +157,7 @@ private:
     void makeRoom(std::int64_t bytes);
     void giveUpUntil(std::int64_t limit);
     /// Marks the textures of `path` at `width` x `height` of the other form than `part`
-    /// (tiles for the whole picture, the whole for a tile) as superseded.
+    /// (tiles for the whole picture, the whole for a tile) as spare.
     void supersede(const std::string& path, int width, int height, const PixelBox& part);
     void release(Entry& e);
     /// Whether a picture not made yet is to wait: the deadline has passed, and a picture was

@@ -72,11 +72,13 @@ TEST_P(OptimisationsTest, SwitchedOffTheyDrawTheSamePictures) {
 std::vector<Switched> switches() {
     if (!soaking())
         return {
-            {"covers,hidden-layers,whole-or-tiles,reused-blocks,left-scenes,partial-redraw,unchanged-frames,saved-"
+            {"covers,hidden-layers,whole-or-tiles,covered-first,reused-blocks,left-scenes,partial-redraw,unchanged-"
+             "frames,saved-"
              "frames-only",
              false}};
-    return {{"covers", true},      {"hidden-layers", true},  {"whole-or-tiles", true},   {"reused-blocks", true},
-            {"left-scenes", true}, {"partial-redraw", true}, {"unchanged-frames", true}, {"saved-frames-only", true}};
+    return {{"covers", true},         {"hidden-layers", true},    {"whole-or-tiles", true},
+            {"covered-first", true},  {"reused-blocks", true},    {"left-scenes", true},
+            {"partial-redraw", true}, {"unchanged-frames", true}, {"saved-frames-only", true}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Off, OptimisationsTest, testing::ValuesIn(switches()),
@@ -96,9 +98,9 @@ TEST(OptimisationsTest, NamesAreReadAndAWrongOneIsRefusedWithTheList) {
     EXPECT_TRUE(some->hiddenLayers && some->partialRedraw && some->unchangedFrames && some->savedFramesOnly);
     const std::optional<draw::Optimisations> all = draw::Optimisations::withOff("all", why);
     ASSERT_TRUE(all);
-    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->wholeOrTiles || all->turnedTriangles ||
-                 all->nearestTurns || all->reusedBlocks || all->leftScenes || all->partialRedraw ||
-                 all->unchangedFrames || all->savedFramesOnly);
+    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->wholeOrTiles || all->coveredFirst ||
+                 all->turnedTriangles || all->nearestTurns || all->reusedBlocks || all->leftScenes ||
+                 all->partialRedraw || all->unchangedFrames || all->savedFramesOnly);
     EXPECT_FALSE(draw::Optimisations::withOff("covers,cover", why));
     EXPECT_NE(why.find("\"cover\""), std::string::npos) << why;
     EXPECT_NE(why.find("saved-frames-only"), std::string::npos) << why;

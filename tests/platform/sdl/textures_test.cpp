@@ -451,6 +451,33 @@ TEST(TextureCacheTest, ASpritesWholePictureAndItsTilesReplaceEachOtherOverTheBud
     EXPECT_GT(bothAgain, kBudget);
 }
 
+// The truck under a board was kept as drawn lately while the board's whole picture was made.
+TEST(TextureCacheTest, WhatLiesUnderCoversIsTheFirstToGoOverTheBudgetUntilDrawnAgain) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    engine::Log::instance().setEcho(false);
+    sdl::TextureCache cache(target.renderer, *assets);
+    cache.setScreen(256, 256);  // a budget of 512 KiB
+    const auto draw = [&](int side) { ASSERT_TRUE(cache.svg("sprites/halves.svg", side, side)); };
+    for (int s = 0; s < 8; ++s) draw(100 + s);  // about 45 KiB each
+    draw(200);                                  // "the truck", 156 KiB
+    cache.endFrame();
+    // Next frame the truck lies under covers; a new picture needs room.
+    cache.covered("sprites/halves.svg", 200, 200, {0, 0, 200, 200});
+    for (int s = 0; s < 8; ++s) draw(100 + s);
+    const std::uint64_t made = cache.rasterised();
+    draw(210);
+    EXPECT_LE(cache.bytes(), cache.byteBudget()) << "the covered truck went for it";
+    draw(200);
+    EXPECT_EQ(cache.rasterised(), made + 2);
+    // Drawn again, it counts as drawn lately once more.
+    cache.endFrame();
+    for (int s = 0; s < 8; ++s) draw(100 + s);
+    draw(211);
+    draw(200);
+    EXPECT_EQ(cache.rasterised(), made + 3);
+}
+
 // Pressing back every frame opened and closed the parental gate: its panel, keys and close
 // control at two sizes, drawn every few frames, were given up for the menu's bubbles each
 // time they were off screen and rasterised again when they came back (778 rasterisations in
