@@ -343,8 +343,8 @@ void TextureCache::giveUpUntil(std::int64_t limit) {
     // Least recently used first. What the last few game frames drew is still needed (an
     // overlay that comes and goes with every press of back was given up and made again each
     // time it came back): it goes only while the cache holds over twice its budget, unless a
-    // scene drew it that has since been left. Never
-    // what this game frame has drawn: it would only be made again in the frame's next draw.
+    // scene drew it that has since been left. Never what this game frame has drawn: it would
+    // only be made again in the frame's next draw.
     const auto giveUpOlder = [this](std::uint64_t before, std::int64_t until) {
         while (m_bytes > until) {
             // Ranked by when last drawn, but a spare texture (superseded by its sprite's other
