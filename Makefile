@@ -48,7 +48,26 @@ PREFIX ?= /usr/local
 install: build-game
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
-test: test-debug test-asan
+# The Debug build and its tests, then the ASan+UBSan build and its tests, as test-debug and
+# test-asan run them. The ASan build starts at once, at the lowest priority, beside them: it takes
+# only the cores the Debug build and tests leave idle (a link, the last long test), and what it has
+# not finished is built in the foreground once the Debug tests pass, where any error is printed
+# (the background's own log is build/asan-background.log). A failure or an interrupt stops it.
+test: deps
+	@set -e; \
+	cmake --preset debug >/dev/null; cmake --preset asan >/dev/null; \
+	nice -n 19 ninja -C build/asan -j $(JOBS) >build/asan-background.log 2>&1 & bg=$$!; \
+	trap 'kill $$bg 2>/dev/null || true' EXIT; trap 'exit 130' INT TERM HUP; \
+	echo "make test: [1/4] the Debug build ($$(date +%T))"; \
+	cmake --build --preset debug -j $(JOBS); \
+	echo "make test: [2/4] the Debug tests ($$(date +%T))"; \
+	ctest --preset debug -j $(JOBS); \
+	echo "make test: [3/4] the ASan+UBSan build, what the background has not done ($$(date +%T))"; \
+	wait $$bg || true; trap - EXIT; \
+	cmake --build --preset asan -j $(JOBS); \
+	echo "make test: [4/4] the ASan+UBSan tests ($$(date +%T))"; \
+	$(ASAN_ENV) ctest --preset asan -j $(JOBS); \
+	echo "make test: done ($$(date +%T))"
 
 # Contact sheets of every scene's key moments in every language at four screen shapes:
 # out/shots/sheet-<shape>.png, for looking at rather than reading.
@@ -82,8 +101,9 @@ test-web: web
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
 
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: asan
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset asan -j $(JOBS)
+	$(ASAN_ENV) ctest --preset asan -j $(JOBS)
 
 # Runs every benchmark binary the release build produced, if any.
 bench: release
