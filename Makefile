@@ -53,6 +53,8 @@ install: build-game
 # only the cores the Debug build and tests leave idle (a link, the last long test), and what it has
 # not finished is built in the foreground once the Debug tests pass, where any error is printed
 # (the background's own log is build/asan-background.log). A failure or an interrupt stops it.
+# A first ASan run starts from the Debug run's test times (ctest's cost data: the same tests, in
+# the same proportions), so that the longest cases start first instead of last.
 test: deps
 	@set -e; \
 	cmake --preset debug >/dev/null; cmake --preset asan >/dev/null; \
@@ -66,6 +68,9 @@ test: deps
 	wait $$bg || true; trap - EXIT; \
 	cmake --build --preset asan -j $(JOBS); \
 	echo "make test: [4/4] the ASan+UBSan tests ($$(date +%T))"; \
+	cost=Testing/Temporary/CTestCostData.txt; \
+	if [ ! -f build/asan/$$cost ] && [ -f build/debug/$$cost ]; then \
+		mkdir -p build/asan/Testing/Temporary; cp build/debug/$$cost build/asan/$$cost; fi; \
 	$(ASAN_ENV) ctest --preset asan -j $(JOBS); \
 	echo "make test: done ($$(date +%T))"
 
