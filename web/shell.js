@@ -20,7 +20,7 @@
     canvas: canvas,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
-    ttOnFirstFrame: function () { showProgress(1); loading.className = 'gone'; }
+    ttOnFirstFrame: function () { showProgress(1); canvas.className = ''; loading.className = 'gone'; }
   };
   var showProgress = watchLoading();
 

@@ -128,6 +128,10 @@ void WebLoop::start() {
     // turn (emscripten's setImmediate, a posted message), not a display frame apart.
     emscripten_set_main_loop_arg(&WebLoop::frameThunk, this, 0, false);
     emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    // The loop's first call was asked of the display's refresh (half a frame away on average):
+    // resuming the loop asks again with posted messages, and the first request is dropped.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
 }
 
 void WebLoop::startStep() {
@@ -148,6 +152,9 @@ void WebLoop::startStep() {
         markStart("canvas");
         if (m_touched || tt_page_touched()) sdl::openAudio(*m_frontEnd, m_session->world());
         m_stage = Stage::Pictures;
+        // SDL's renderer, opened with vsync, put the loop on the display's refresh: the
+        // pictures' slices would each wait for a display frame. They follow each other at once.
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     } else if (m_frontEnd->paused()) {
         // A hidden page waits for the display frames that come back with it.
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);

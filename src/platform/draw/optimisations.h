@@ -22,6 +22,15 @@ struct Optimisations {
     /// show. Off, it is rasterised whole, so one larger than the pixel budget (one screen) is
     /// rasterised smaller and drawn scaled: one of the two switches that change pixels.
     bool tiles = true;
+    /// `whole-or-tiles`: a sprite's whole picture and its tiles at one size replace each other
+    /// in the texture cache: once one is made, the other is the first to go over the budget
+    /// (a board that slid in in tiles and is then made whole was held both ways, its pixels
+    /// twice). Under the budget both stay.
+    bool wholeOrTiles = true;
+    /// `covered-first`: the texture of a sprite or tile left out under covers (the truck under
+    /// a board) is among the first to go when the texture cache is over its budget, rather
+    /// than kept as drawn lately; it is made again when the board leaves.
+    bool coveredFirst = true;
     /// `turned-triangles`: a turned or mirrored sprite is drawn as two textured triangles, which
     /// the software renderer fills on screen directly, sampling the nearest texel. Off, one
     /// smaller than the screen is a turned copy, which it makes through temporary pictures with
@@ -39,6 +48,11 @@ struct Optimisations {
     /// each turned or scaled copy) are kept, a little of them, for its next ones of about the
     /// same size, instead of going back to the system and coming again as fresh pages.
     bool reusedBlocks = true;
+    /// `left-scenes`: once a new scene has loaded, the textures the last one drew no longer
+    /// count as drawn lately (kept up to twice the cache's budget for an overlay that comes
+    /// and goes): over the budget they are the first to go, so a scene's start does not hold
+    /// the last scene's pictures beside its own.
+    bool leftScenes = true;
     /// `partial-redraw`: with a renderer that keeps its picture between frames (SDL's software
     /// renderer), a frame is drawn only where it differs from the one on screen.
     bool partialRedraw = true;

@@ -148,7 +148,10 @@ bool SceneDrawer::drawTiles(const engine::Renderer& r, const std::string& sprite
     bool any = false;
     for (const Tile& tile : m_tiles) {
         const RectI dst{tile.x, tile.y, tile.box.w, tile.box.h};
-        if (hidden(dst)) continue;
+        if (hidden(dst)) {
+            if (m_optimisations.coveredFirst) m_textures->covered(sprite, w, h, tile.box);
+            continue;
+        }
         if (const TextureRef tex = m_textures->svgPart(sprite, w, h, tile.box)) {
             DrawCommand cmd = copyOf(tex, colourOf(r.color));
             cmd.dst = RectF{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),

@@ -37,6 +37,12 @@ public:
     /// (in its pixels) where every pixel is (empty when none was found).
     virtual TextureRef svgPart(const std::string& path, int width, int height, const PixelBox& part,
                                bool* opaque = nullptr, PixelBox* core = nullptr) = 0;
+    /// The `part` of the SVG at `path` at `width` x `height` is not drawn this frame: it lies
+    /// under covers (a board over the backdrop, over the truck). Its texture, if any, may be
+    /// the first to go when room is needed; it is kept if drawn again first.
+    virtual void covered(const std::string& path, int width, int height, const PixelBox& part) {
+        (void)path, (void)width, (void)height, (void)part;
+    }
     /// The one colour of every pixel of the SVG at `path`, or nothing when it has any detail.
     virtual std::optional<Colour> flatColour(const std::string& path) = 0;
     /// `text` in the game's font at `pointSize`, white (tinted by the command's colour).

@@ -26,7 +26,10 @@ struct SceneAccess {
     static void addChild(GameObject& o, std::unique_ptr<GameObject> c) { o.m_children.push_back(std::move(c)); }
     static std::vector<std::unique_ptr<GameObject>>& roots(World& w) { return w.m_roots; }
     static void clearScene(World& w) { w.clearScene(); }
-    static void setIndex(World& w, int i) { w.m_sceneIndex = i; }
+    static void setIndex(World& w, int i) {
+        w.m_sceneIndex = i;
+        ++w.m_scenesLoaded;
+    }
     static void wake(GameObject& o) { o.wakeComponents(); }
 };
 

@@ -228,6 +228,9 @@ public:
     /// Loads the scene now (start of a run, tests); throws LoadError on a bad file.
     void loadSceneNow(int buildIndex);
     int sceneIndex() const { return m_sceneIndex; }
+    /// How many scenes have loaded so far (the same one again counts): a front end tells a
+    /// new scene by it.
+    std::uint64_t scenesLoaded() const { return m_scenesLoaded; }
     const SceneLibrary* scenes() const { return m_scenes; }
     /// The background colour of the loaded scene.
     Color background() const { return m_background; }
@@ -360,6 +363,7 @@ private:
     std::vector<EffectEvent> m_effects;
     std::int64_t m_frame = 0;
     int m_sceneIndex = -1;
+    std::uint64_t m_scenesLoaded = 0;
     std::optional<int> m_pendingScene;
     std::optional<Binding> m_back;
     Color m_background{0.55f, 0.8f, 0.95f, 1};

@@ -38,6 +38,10 @@ draw::TextureRef DrawnTextures::text(const std::string& text, int pointSize, int
     return ref(m_cache.text(text, pointSize, width, height));
 }
 
+void DrawnTextures::covered(const std::string& path, int width, int height, const draw::PixelBox& part) {
+    m_cache.covered(path, width, height, part);
+}
+
 draw::TextureRef DrawnTextures::shape(const std::string& name) { return ref(m_cache.shape(name)); }
 
 void DrawnTextures::setScreen(int width, int height) { m_cache.setScreen(width, height); }

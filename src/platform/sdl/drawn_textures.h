@@ -17,6 +17,7 @@ public:
     draw::TextureRef svg(const std::string& path, int width, int height) override;
     draw::TextureRef svgPart(const std::string& path, int width, int height, const draw::PixelBox& part,
                              bool* opaque = nullptr, draw::PixelBox* core = nullptr) override;
+    void covered(const std::string& path, int width, int height, const draw::PixelBox& part) override;
     std::optional<draw::Colour> flatColour(const std::string& path) override;
     draw::TextureRef text(const std::string& text, int pointSize) override;
     draw::TextureRef text(const std::string& text, int pointSize, int width, int height) override;

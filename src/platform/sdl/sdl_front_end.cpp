@@ -98,6 +98,8 @@ private:
     void runPending();
     /// Draws the turn-the-phone picture `tick` frames into its animation (draw/turn_picture.h).
     void drawTurnPicture(std::int64_t tick);
+    /// Tells the texture cache when the world has loaded a scene since the last list.
+    void followScene(const engine::World& world);
     void logStats() const;
     /// SDL's performance counter `ms` from now.
     static std::uint64_t counterIn(double ms);
@@ -117,6 +119,7 @@ private:
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_framesUnchanged = 0;  ///< game frames not drawn: nothing on screen had changed
     std::int64_t m_drawnFrame = -1;       ///< the world's frame drawn last
+    std::uint64_t m_scenesSeen = 0;       ///< the world's scenes loaded as of the last list
     std::uint64_t m_lastSignature = 0;
     bool m_forceDraw = false;  ///< the window needs its picture again (shown, resized)
     draw::Optimisations m_optimisations;
@@ -140,6 +143,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& o, const engine::Assets& assets)
     m_savedFramesOnly = m_window.offscreen() && m_optimisations.savedFramesOnly;
     m_executor.emplace(m_window.renderer(), m_window.software() && m_optimisations.partialRedraw);
     m_textures.emplace(m_window.renderer(), assets);
+    m_textures->setWholeOrTiles(m_optimisations.wholeOrTiles);
     m_drawn.emplace(*m_textures);
     if (TTF_WasInit()) m_textures->openFont();
     if (!o.audioLater) m_audio.emplace(assets);
@@ -205,6 +209,7 @@ void SdlFrontEnd::present(engine::World& world, const std::vector<engine::Effect
         if (m_audio) m_audio->resume();
     }
     collectLive(world);
+    followScene(world);
     m_bursts.advance(world.frame(), m_live);
     for (const engine::EffectEvent& e : effects)
         if (e.kind == engine::EffectEvent::Kind::Particles && m_live.contains(e.source))
@@ -261,6 +266,13 @@ void SdlFrontEnd::drawTurnPicture(std::int64_t tick) {
     m_executor->run(m_list);
 }
 
+void SdlFrontEnd::followScene(const engine::World& world) {
+    if (world.scenesLoaded() == m_scenesSeen) return;
+    // The first scene has nothing before it to let go of.
+    if (m_scenesSeen > 0 && m_optimisations.leftScenes) m_textures->sceneLoaded();
+    m_scenesSeen = world.scenesLoaded();
+}
+
 void SdlFrontEnd::openAudio(const engine::World& world) {
     if (!ok() || m_audio) return;
     m_audio.emplace(m_assets);
@@ -280,6 +292,7 @@ std::uint64_t SdlFrontEnd::counterIn(double ms) {
 bool SdlFrontEnd::prepare(engine::World& world, double ms) {
     if (!ok() || m_window.background()) return false;
     SDL_GetRendererOutputSize(m_window.renderer(), &m_list.width, &m_list.height);
+    followScene(world);
     m_textures->setDeadline(counterIn(ms), false);
     m_drawer.build(world, m_bursts.bursts(), *m_drawn, m_framesDrawn, m_list);
     m_textures->clearDeadline();

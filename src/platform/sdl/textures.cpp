@@ -342,18 +342,25 @@ void TextureCache::makeRoom(std::int64_t bytes) {
 void TextureCache::giveUpUntil(std::int64_t limit) {
     // Least recently used first. What the last few game frames drew is still needed (an
     // overlay that comes and goes with every press of back was given up and made again each
-    // time it came back): it goes only while the cache holds over twice its budget. Never
-    // what this game frame has drawn: it would only be made again in the frame's next draw.
+    // time it came back): it goes only while the cache holds over twice its budget, unless a
+    // scene drew it that has since been left. Never what this game frame has drawn: it would
+    // only be made again in the frame's next draw.
     const auto giveUpOlder = [this](std::uint64_t before, std::int64_t until) {
         while (m_bytes > until) {
-            std::uint64_t oldest = before;
+            // Ranked by when last drawn, but a spare texture (superseded by its sprite's other
+            // form at its size, or under covers) not drawn in this frame goes before any other.
+            std::pair<bool, std::uint64_t> oldest{true, before};
             auto svg = m_svgs.end();
             auto text = m_texts.end();
-            for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it)
-                if (it->second.texture && it->second.lastUsed < oldest) oldest = it->second.lastUsed, svg = it;
+            for (auto it = m_svgs.begin(); it != m_svgs.end(); ++it) {
+                const Entry& e = it->second;
+                const std::pair<bool, std::uint64_t> rank{!(e.spare && e.lastUsed < m_frame), e.lastUsed};
+                if (e.texture && rank < oldest) oldest = rank, svg = it;
+            }
             for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
-                if (it->second.texture && it->second.lastUsed < oldest)
-                    oldest = it->second.lastUsed, text = it, svg = m_svgs.end();
+                if (const std::pair<bool, std::uint64_t> rank{true, it->second.lastUsed};
+                    it->second.texture && rank < oldest)
+                    oldest = rank, text = it, svg = m_svgs.end();
             if (svg != m_svgs.end()) {
                 release(svg->second);
                 m_svgs.erase(svg);
@@ -366,7 +373,7 @@ void TextureCache::giveUpUntil(std::int64_t limit) {
             ++m_evicted;
         }
     };
-    giveUpOlder(m_frame > kKeepFrames ? m_frame - kKeepFrames : 0, limit);
+    giveUpOlder(std::max(m_frame > kKeepFrames ? m_frame - kKeepFrames : 0, m_sceneStart), limit);
     giveUpOlder(m_frame, limit + m_byteBudget);
 }
 
@@ -397,6 +404,7 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
     if (auto it = m_svgs.find(key); it != m_svgs.end()) {
         ++m_hits;
         it->second.lastUsed = m_frame;
+        it->second.spare = false;
         if (opaque) *opaque = it->second.opaque;
         if (core) *core = it->second.core;
         return it->second.texture;
@@ -419,6 +427,7 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
     }
     if (m_sliced) ++m_madeInSlice;
     Entry e{nullptr, m_frame, 0, false, {}};
+    if (m_wholeOrTiles) supersede(path, width, height, part);
     // Room is made before the picture is: what is given up for it is freed before the new
     // texture and the rasteriser's surface exist, not after.
     makeRoom(std::int64_t(part.w) * part.h * 4);
@@ -438,6 +447,21 @@ SDL_Texture* TextureCache::svgEntry(const std::string& path, int width, int heig
     if (opaque) *opaque = stored.opaque;
     if (core) *core = stored.core;
     return stored.texture;
+}
+
+void TextureCache::supersede(const std::string& path, int width, int height, const PixelBox& part) {
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    const bool whole = part == PixelBox{0, 0, width, height};
+    for (auto it = m_svgs.lower_bound(SvgKey{path, width, height, PixelBox{kLeast, kLeast, kLeast, kLeast}});
+         it != m_svgs.end() && std::get<0>(it->first) == path && std::get<1>(it->first) == width &&
+         std::get<2>(it->first) == height;
+         ++it)
+        if ((std::get<3>(it->first) == PixelBox{0, 0, width, height}) != whole) it->second.spare = true;
+}
+
+void TextureCache::covered(const std::string& path, int width, int height, const PixelBox& part) {
+    if (auto it = m_svgs.find(SvgKey{path, width, height, part}); it != m_svgs.end() && it->second.lastUsed < m_frame)
+        it->second.spare = true;
 }
 
 std::optional<SDL_Color> TextureCache::flatColour(const std::string& path) {

@@ -101,6 +101,22 @@ public:
     /// Marks the end of a game frame (however many times it was drawn); textures unused for
     /// a while are freed.
     void endFrame();
+    /// A new scene has loaded: what the last one drew is no longer counted as still needed
+    /// (`kKeepFrames`), so over the budget it goes first, before the new scene's textures
+    /// and up to the budget rather than twice it. The new scene may draw it again (the same
+    /// sprite at the same size): it is kept until room is needed.
+    void sceneLoaded() { m_sceneStart = m_frame; }
+    /// Whether a sprite's whole picture and its tiles at one size replace each other: once one
+    /// form is made, the other no longer counts as drawn lately and is the first to go over
+    /// the budget (a board that slid in in tiles is made whole once all on screen; the cache
+    /// held both, its pixels twice). Under the budget both stay, so a sprite that crosses the
+    /// screen's edge back and forth is not made again each time. On by default.
+    void setWholeOrTiles(bool on) { m_wholeOrTiles = on; }
+    /// The drawer leaves that part out this frame (under covers): its texture no longer
+    /// counts as drawn lately and is among the first to go over the budget, until it is drawn
+    /// again. The board over it may stay for a whole stage; its texture would go after
+    /// `kIdleFrames` anyway.
+    void covered(const std::string& path, int width, int height, const PixelBox& part);
     /// Frees every texture (the renderer lost them, or memory is low).
     void clear();
     std::size_t size() const { return m_svgs.size() + m_texts.size(); }
@@ -127,6 +143,9 @@ private:
         std::int64_t bytes = 0;
         bool opaque = false;
         PixelBox core;  ///< fully opaque pixels, in the texture's own
+        /// Not needed lately after all: the other form (whole or tiles) was made since it was
+        /// drawn, or it lay under covers. The first to go over the budget.
+        bool spare = false;
     };
     using SvgKey = std::tuple<std::string, int, int, PixelBox>;
     SDL_Texture* svgEntry(const std::string& path, int width, int height, const PixelBox& part, bool* opaque,
@@ -137,6 +156,9 @@ private:
     /// new one of `bytes` fits the budget (or nothing more can go).
     void makeRoom(std::int64_t bytes);
     void giveUpUntil(std::int64_t limit);
+    /// Marks the textures of `path` at `width` x `height` of the other form than `part`
+    /// (tiles for the whole picture, the whole for a tile) as spare.
+    void supersede(const std::string& path, int width, int height, const PixelBox& part);
     void release(Entry& e);
     /// Whether a picture not made yet is to wait: the deadline has passed, and a picture was
     /// made since it was set.
@@ -174,6 +196,7 @@ private:
     std::string m_fontBytes;  ///< TTF_OpenFontRW reads from here for as long as the font is open
     TTF_Font* m_font = nullptr;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_sceneStart = 0;  ///< the game frame the loaded scene was first drawn in
     std::uint64_t m_rasterised = 0;
     std::int64_t m_pixelBudget = 1280 * 720, m_byteBudget = kBudgetScreens * 1280LL * 720 * 4;
     std::int64_t m_bytes = 0, m_peakBytes = 0;
@@ -181,6 +204,7 @@ private:
     std::set<std::string> m_uncut;   ///< files whose root cannot be narrowed (logged once)
     std::string m_overBudgetWarned;  ///< the last file refused as over the pixel budget
     bool m_sliced = false, m_standIns = false;
+    bool m_wholeOrTiles = true;
     std::uint64_t m_deadline = 0;  ///< SDL performance counter
     std::uint64_t m_madeInSlice = 0, m_waiting = 0, m_stoodIn = 0;
 };

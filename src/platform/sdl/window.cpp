@@ -100,6 +100,11 @@ bool Window::open(const SdlOptions& o, const engine::Assets& assets) {
         flags |= SDL_WINDOW_HIDDEN;
     else
         flags |= SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#ifdef __EMSCRIPTEN__
+    // The page draws through WebGL: a window made for it from the start is not made a second
+    // time by the renderer (SDL recreates a window that lacks the flag), which the start waited for.
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     m_window = SDL_CreateWindow("Tidy Truck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
                                 std::max(o.height, 1), flags);
     if (!m_window) {

@@ -1,7 +1,6 @@
 #include "platform/services/config.h"
 
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/errors.h"
@@ -75,9 +74,21 @@ LinkTarget linkTargetAt(const json& doc, std::string_view file, const char* key,
 }
 
 bool isPackageId(const std::string& id) {
-    // Android's rule: two or more dot-separated segments, each a letter then letters, digits or "_".
-    static const std::regex kPattern("[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+");
-    return id.size() <= 255 && std::regex_match(id, kPattern);
+    // Android's rule: two or more dot-separated segments, each a letter then letters, digits or
+    // "_" (ASCII only). Read by hand: std::regex was a tenth of the browser's start before the
+    // first scene, and much of the program's size.
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto rest = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+    if (id.size() > 255) return false;
+    int segments = 0;
+    for (std::size_t i = 0;; ++i) {  // i: the start of a segment
+        if (i >= id.size() || !letter(id[i])) return false;
+        while (++i < id.size() && rest(id[i])) {
+        }
+        ++segments;
+        if (i == id.size()) return segments >= 2;
+        if (id[i] != '.') return false;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class StandInTextures final : public draw::TextureSource {
 public:
     std::set<std::string> asked;
     std::map<std::uint64_t, std::string> fileOf;  ///< by serial: what each texture is of
+    std::set<std::string> coveredFiles;           ///< left out under covers
 
     draw::TextureRef svg(const std::string& path, int width, int height) override {
         return svgPart(path, width, height, {0, 0, width, height}, nullptr, nullptr);
@@ -47,6 +48,7 @@ public:
         fileOf[t.serial] = path;
         return t;
     }
+    void covered(const std::string& path, int, int, const draw::PixelBox&) override { coveredFiles.insert(path); }
     std::optional<draw::Colour> flatColour(const std::string& path) override {
         if (path.starts_with("flat")) return draw::Colour{10, 20, 30, 255};
         return std::nullopt;
@@ -171,6 +173,7 @@ TEST(SceneDrawerTest, WhatLiesUnderAnOpaqueLayerIsNeitherRasterisedNorDrawn) {
     const draw::DrawList list = w.list();
     EXPECT_EQ(w.textures.asked.count("under.svg"), 0u);
     EXPECT_EQ(w.textures.asked.count("board.svg"), 0u);
+    EXPECT_EQ(w.textures.coveredFiles, std::set<std::string>{"board.svg"}) << "the cache is told what is covered";
     // The backdrop, wider than the screen, in the tiles that show; then the cover.
     const std::vector<std::string> files = w.files(list);
     ASSERT_GE(files.size(), 3u);

@@ -71,8 +71,13 @@ TEST_P(OptimisationsTest, SwitchedOffTheyDrawTheSamePictures) {
 
 std::vector<Switched> switches() {
     if (!soaking())
-        return {{"covers,hidden-layers,reused-blocks,partial-redraw,unchanged-frames,saved-frames-only", false}};
-    return {{"covers", true},         {"hidden-layers", true},    {"reused-blocks", true},
+        return {
+            {"covers,hidden-layers,whole-or-tiles,covered-first,reused-blocks,left-scenes,partial-redraw,unchanged-"
+             "frames,saved-"
+             "frames-only",
+             false}};
+    return {{"covers", true},         {"hidden-layers", true},    {"whole-or-tiles", true},
+            {"covered-first", true},  {"reused-blocks", true},    {"left-scenes", true},
             {"partial-redraw", true}, {"unchanged-frames", true}, {"saved-frames-only", true}};
 }
 
@@ -93,8 +98,9 @@ TEST(OptimisationsTest, NamesAreReadAndAWrongOneIsRefusedWithTheList) {
     EXPECT_TRUE(some->hiddenLayers && some->partialRedraw && some->unchangedFrames && some->savedFramesOnly);
     const std::optional<draw::Optimisations> all = draw::Optimisations::withOff("all", why);
     ASSERT_TRUE(all);
-    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->turnedTriangles || all->nearestTurns ||
-                 all->reusedBlocks || all->partialRedraw || all->unchangedFrames || all->savedFramesOnly);
+    EXPECT_FALSE(all->covers || all->hiddenLayers || all->tiles || all->wholeOrTiles || all->coveredFirst ||
+                 all->turnedTriangles || all->nearestTurns || all->reusedBlocks || all->leftScenes ||
+                 all->partialRedraw || all->unchangedFrames || all->savedFramesOnly);
     EXPECT_FALSE(draw::Optimisations::withOff("covers,cover", why));
     EXPECT_NE(why.find("\"cover\""), std::string::npos) << why;
     EXPECT_NE(why.find("saved-frames-only"), std::string::npos) << why;

@@ -411,6 +411,73 @@ TEST(TextureCacheTest, KeepsToItsBudgetsGivingUpTheLeastRecentlyUsedFirst) {
 
 }  // namespace
 
+// A board slid in over the backdrop in tiles and, once all on screen, was made whole: both
+// were kept as drawn lately, its pixels twice (3 of the 7 MiB budget in the cleaning scene).
+TEST(TextureCacheTest, ASpritesWholePictureAndItsTilesReplaceEachOtherOverTheBudget) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    engine::Log::instance().setEcho(false);
+    const auto held = [&](bool replace) {
+        sdl::TextureCache cache(target.renderer, *assets);
+        cache.setScreen(256, 256);  // a budget of 512 KiB
+        cache.setWholeOrTiles(replace);
+        // Drawn every frame: three others of about 57 KiB.
+        const auto others = [&] {
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(cache.svg("sprites/safe_frame.svg", 120 + i, 120));
+        };
+        const auto tiles = [&] {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(cache.svgPart("sprites/halves.svg", 240, 240, {k % 2 * 120, k / 2 * 120, 120, 120}));
+        };
+        others();
+        tiles();  // sliding in: its tiles, 225 KiB
+        cache.endFrame();
+        others();
+        EXPECT_TRUE(cache.svg("sprites/halves.svg", 240, 240));  // at rest: whole
+        const std::int64_t atRest = cache.bytes();
+        cache.endFrame();
+        others();
+        tiles();  // sliding off again
+        return std::pair{atRest, cache.bytes()};
+    };
+    // With the switch, over the budget the other form goes first: the cache keeps to it.
+    constexpr std::int64_t kBudget = 2 * 256 * 256 * 4;
+    const auto [atRest, slidingOff] = held(true);
+    EXPECT_LE(atRest, kBudget) << "tiles kept beside the whole";
+    EXPECT_LE(slidingOff, kBudget) << "the whole kept beside the tiles";
+    // Without, both forms count as drawn lately and stay, up to twice the budget.
+    const auto [both, bothAgain] = held(false);
+    EXPECT_GT(both, kBudget);
+    EXPECT_GT(bothAgain, kBudget);
+}
+
+// The truck under a board was kept as drawn lately while the board's whole picture was made.
+TEST(TextureCacheTest, WhatLiesUnderCoversIsTheFirstToGoOverTheBudgetUntilDrawnAgain) {
+    SoftwareTarget target;
+    const auto assets = sdl::makeSdlAssets(HeadlessGame::fixture("sdl"));
+    engine::Log::instance().setEcho(false);
+    sdl::TextureCache cache(target.renderer, *assets);
+    cache.setScreen(256, 256);  // a budget of 512 KiB
+    const auto draw = [&](int side) { ASSERT_TRUE(cache.svg("sprites/halves.svg", side, side)); };
+    for (int s = 0; s < 8; ++s) draw(100 + s);  // about 45 KiB each
+    draw(200);                                  // "the truck", 156 KiB
+    cache.endFrame();
+    // Next frame the truck lies under covers; a new picture needs room.
+    cache.covered("sprites/halves.svg", 200, 200, {0, 0, 200, 200});
+    for (int s = 0; s < 8; ++s) draw(100 + s);
+    const std::uint64_t made = cache.rasterised();
+    draw(210);
+    EXPECT_LE(cache.bytes(), cache.byteBudget()) << "the covered truck went for it";
+    draw(200);
+    EXPECT_EQ(cache.rasterised(), made + 2);
+    // Drawn again, it counts as drawn lately once more.
+    cache.endFrame();
+    for (int s = 0; s < 8; ++s) draw(100 + s);
+    draw(211);
+    draw(200);
+    EXPECT_EQ(cache.rasterised(), made + 3);
+}
+
 // Pressing back every frame opened and closed the parental gate: its panel, keys and close
 // control at two sizes, drawn every few frames, were given up for the menu's bubbles each
 // time they were off screen and rasterised again when they came back (778 rasterisations in
@@ -444,4 +511,22 @@ TEST(TextureCacheTest, WhatTheLastFramesDrewStaysUntilTheCacheHoldsTwiceItsBudge
         cache.endFrame();
     }
     EXPECT_LE(cache.bytes(), 2 * cache.byteBudget());
+
+    // A new scene: what the last one drew (a frame ago) goes first, and the cache keeps to its
+    // budget (it held the old scene's pictures beside the new one's, up to twice the budget).
+    // A picture the new scene draws again at its size is still there.
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int s = 0; s < 16; ++s) draw(100 + s);  // about 45 KiB each
+        cache.endFrame();
+    }
+    ASSERT_GT(cache.bytes(), cache.byteBudget());
+    cache.sceneLoaded();
+    const std::uint64_t made = cache.rasterised();
+    draw(100);
+    for (int s = 0; s < 6; ++s) draw(60 + s);
+    EXPECT_LE(cache.bytes(), cache.byteBudget());
+    EXPECT_EQ(cache.rasterised(), made + 6);
+    cache.endFrame();
+    draw(100);
+    EXPECT_EQ(cache.rasterised(), made + 6) << "drawn in the new scene: kept like the rest of it";
 }

@@ -57,6 +57,12 @@ TEST(GameConfig, ReadsEveryFieldAndKeepsTheAdsObjectForTheAdvertisingCode) {
     EXPECT_EQ(parseGameConfig(configWith("/ads", nullptr), "game.json").adsJson, "{}");
 }
 
+TEST(GameConfig, AcceptsEveryPackageIdentifierOfAndroidsRule) {
+    for (const std::string& id :
+         {std::string("a.b"), std::string("Com.Tidy_Truck2.x_"), "com." + std::string(251, 'a')})
+        EXPECT_EQ(errorOf(configWith("/packageId", id)), "(no error)") << id;
+}
+
 TEST(GameConfig, BadValuesAreRefusedNamingTheFileAndThePlace) {
     const struct {
         std::string text, message;
@@ -67,6 +73,13 @@ TEST(GameConfig, BadValuesAreRefusedNamingTheFileAndThePlace) {
         {configWith("/packageId", 7), "game.json: $.packageId: expected a string"},
         {configWith("/packageId", "tidytruck"), "game.json: $.packageId: \"tidytruck\" is not a package identifier"},
         {configWith("/packageId", "com.1st.game"), "game.json: $.packageId:"},
+        // Each segment whole, ASCII only, at most 255 characters in all.
+        {configWith("/packageId", "com..game"), "game.json: $.packageId:"},
+        {configWith("/packageId", "com.game."), "game.json: $.packageId:"},
+        {configWith("/packageId", ".com.game"), "game.json: $.packageId:"},
+        {configWith("/packageId", "com.tidy-truck"), "game.json: $.packageId:"},
+        {configWith("/packageId", "com.tidy\u00e9"), "game.json: $.packageId:"},
+        {configWith("/packageId", "com." + std::string(252, 'a')), "game.json: $.packageId:"},
         {configWith("/privcy", "x"), "game.json: $.privcy: unknown key"},
         {configWith("/store", nullptr), "game.json: $.store: missing"},
         {configWith("/store", "https://play.example.com"), "game.json: $.store: expected an object"},
