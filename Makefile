@@ -50,9 +50,10 @@ install: build-game
 
 # The Debug build and its tests, then the ASan+UBSan build and its tests, as test-debug and
 # test-asan run them. The ASan build starts at once, at the lowest priority, beside them: it takes
-# only the cores the Debug build and tests leave idle (a link, the last long test), and what it has
-# not finished is built in the foreground once the Debug tests pass, where any error is printed
-# (the background's own log is build/asan-background.log). A failure or an interrupt stops it.
+# only the cores the Debug build and tests leave idle (a link, the last long test). Once the Debug
+# tests pass it is stopped (ninja keeps what it finished) and the rest is built in the foreground
+# at the usual priority, where any error is printed (the background's own log is
+# build/asan-background.log). A failure or an interrupt stops it too.
 # A first ASan run starts from the Debug run's test times (ctest's cost data: the same tests, in
 # the same proportions), so that the longest cases start first instead of last.
 test: deps
@@ -65,7 +66,7 @@ test: deps
 	echo "make test: [2/4] the Debug tests ($$(date +%T))"; \
 	ctest --preset debug -j $(JOBS); \
 	echo "make test: [3/4] the ASan+UBSan build, what the background has not done ($$(date +%T))"; \
-	wait $$bg || true; trap - EXIT; \
+	kill $$bg 2>/dev/null || true; wait $$bg || true; trap - EXIT; \
 	cmake --build --preset asan -j $(JOBS); \
 	echo "make test: [4/4] the ASan+UBSan tests ($$(date +%T))"; \
 	cost=Testing/Temporary/CTestCostData.txt; \
