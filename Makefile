@@ -48,7 +48,32 @@ PREFIX ?= /usr/local
 install: build-game
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
-test: test-debug test-asan
+# The Debug build and its tests, then the ASan+UBSan build and its tests, as test-debug and
+# test-asan run them. The ASan build starts at once, at the lowest priority, beside them: it takes
+# only the cores the Debug build and tests leave idle (a link, the last long test). Once the Debug
+# tests pass it is stopped (ninja keeps what it finished) and the rest is built in the foreground
+# at the usual priority, where any error is printed (the background's own log is
+# build/asan-background.log). A failure or an interrupt stops it too.
+# A first ASan run starts from the Debug run's test times (ctest's cost data: the same tests, in
+# the same proportions), so that the longest cases start first instead of last.
+test: deps
+	@set -e; \
+	cmake --preset debug >/dev/null; cmake --preset asan >/dev/null; \
+	nice -n 19 ninja -C build/asan -j $(JOBS) >build/asan-background.log 2>&1 & bg=$$!; \
+	trap 'kill $$bg 2>/dev/null || true' EXIT; trap 'exit 130' INT TERM HUP; \
+	echo "make test: [1/4] the Debug build ($$(date +%T))"; \
+	cmake --build --preset debug -j $(JOBS); \
+	echo "make test: [2/4] the Debug tests ($$(date +%T))"; \
+	ctest --preset debug -j $(JOBS); \
+	echo "make test: [3/4] the ASan+UBSan build, what the background has not done ($$(date +%T))"; \
+	kill $$bg 2>/dev/null || true; wait $$bg || true; trap - EXIT; \
+	cmake --build --preset asan -j $(JOBS); \
+	echo "make test: [4/4] the ASan+UBSan tests ($$(date +%T))"; \
+	cost=Testing/Temporary/CTestCostData.txt; \
+	if [ ! -f build/asan/$$cost ] && [ -f build/debug/$$cost ]; then \
+		mkdir -p build/asan/Testing/Temporary; cp build/debug/$$cost build/asan/$$cost; fi; \
+	$(ASAN_ENV) ctest --preset asan -j $(JOBS); \
+	echo "make test: done ($$(date +%T))"
 
 # Contact sheets of every scene's key moments in every language at four screen shapes:
 # out/shots/sheet-<shape>.png, for looking at rather than reading.
@@ -82,8 +107,9 @@ test-web: web
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
 
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: asan
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset asan -j $(JOBS)
+	$(ASAN_ENV) ctest --preset asan -j $(JOBS)
 
 # Runs every benchmark binary the release build produced, if any.
 bench: release
