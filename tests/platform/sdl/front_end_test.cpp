@@ -874,6 +874,36 @@ TEST(SdlFrontEndTest, ALongClipIsMadeOffTheFrameAndTheOlderMusicComesBackWhenItS
     EXPECT_FALSE(sdl::audioState(*rig.fe).music);
 }
 
+TEST(SdlFrontEndTest, ANewSceneLetsTheLastScenesPicturesGoBeforeItsOwn) {
+    // Each of the two scenes draws about 5 MiB of pictures at sizes of its own (the frame and
+    // the two-colour square, made large), under the 7 MiB budget alone and over it together.
+    // Held as drawn lately, the first scene's stay beside the second's up to twice the budget;
+    // once the front end has seen the new scene they are the first to go.
+    const auto peakOverTwoScenes = [](bool leftScenes) {
+        draw::Optimisations o;
+        o.leftScenes = leftScenes;
+        Rig rig(1280, 720, o);
+        if (!rig.fe) return std::int64_t{-1};
+        const auto enlarge = [&](float frame, float square) {
+            rig.game.object("frame").setLocalScale({frame, frame, 1});
+            rig.game.object("mirrored").setLocalScale({-square, square, 1});
+            rig.game.object("mirrored").setLocalPosition({0, 0, 0});
+        };
+        enlarge(1, 5);
+        for (int f = 0; f < 20; ++f) rig.frame();
+        rig.world().loadSceneNow(0);
+        enlarge(0.9f, 4.5f);
+        for (int f = 0; f < 20; ++f) rig.frame();
+        const sdl::VideoState v = sdl::videoState(*rig.fe);
+        EXPECT_EQ(v.byteBudget, 2 * 1280 * 720 * 4);
+        return v.peakTextureBytes;
+    };
+    const std::int64_t kept = peakOverTwoScenes(false), letGo = peakOverTwoScenes(true);
+    ASSERT_GT(kept, 0);
+    EXPECT_GT(kept, 9 << 20);  // both scenes' pictures at once
+    EXPECT_LT(letGo, kept - (1 << 20)) << "the first scene's pictures stayed beside the second's";
+}
+
 TEST(SdlFrontEndTest, EffectsOfObjectsFreedInTheFrameAreDropped) {
     // A button that plays a sound and loads a scene in the same frame: by the time the frame
     // is drawn its sources are gone. Nothing may touch them (ASan builds check this).
