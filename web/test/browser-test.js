@@ -18,11 +18,10 @@
 const fs = require('fs');
 const { execFileSync } = require('child_process');
 const zlib = require('zlib');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const { start } = require('../../scripts/serve-web.js');
 const { decodePng, differingShare } = require('./png.js');
+const { sleep, median, launchChromium, status, dump, point, tally } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const outDir = path.resolve(process.argv[3] || 'out/web-test');
@@ -56,30 +55,11 @@ const CLEANING = sceneIndex('cleaning');
 const REPAIR = sceneIndex('repair');
 
 const PLAYTHROUGH_LIMIT_MS = 8 * 60 * 1000;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-let passed = 0;
-let failed = 0;
-function check(device, what, ok, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${device}: ${what}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const checks = tally();
+const check = checks.check;
 
 // --- the page's side ------------------------------------------------------------------------
 
-const status = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_status())));
-const dump = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_dump())));
-const point = (page, name) =>
-  page.evaluate((n) => {
-    const bytes = new TextEncoder().encode(n + '\0');
-    const at = Module._malloc(bytes.length);
-    Module.HEAPU8.set(bytes, at);
-    const answer = JSON.parse(Module.UTF8ToString(Module._tt_web_point(at)));
-    Module._free(at);
-    return answer;
-  }, name);
 
 async function waitFor(page, what, fn, timeout, ...args) {
   try {
@@ -283,7 +263,6 @@ async function runDevice(browser, device, figures) {
       const frames = b.frame - a.frame;
       windows.push({ frames, task: ((b.task - a.task) * 1000) / frames, cpu: a.cpu === null ? null : ((b.cpu - a.cpu) * 1000) / frames });
     }
-    const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
     const ms = (x) => Math.round(x * 1000) / 1000;
     f.menuFramesPerWindow = windows.map((w) => w.frames);
     f.menuMainThreadMsPerFrame = ms(median(windows.map((w) => w.task)));
@@ -940,12 +919,7 @@ async function main() {
   }
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, ignoreDefaultArgs: ['--enable-automation'] });
+  const { browser, close } = await launchChromium({ ignoreDefaultArgs: ['--enable-automation'] });
   const figures = { devices: [] };
   try {
     console.log(`browser-test: ${await browser.version()}, site ${path.relative(process.cwd(), site) || '.'}`);
@@ -957,17 +931,16 @@ async function main() {
     for (const device of DEVICES) await runDevice(browser, device, figures.devices);
     for (const device of UPRIGHT_DEVICES) await runUpright(browser, device);
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
   fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log(`browser-test: figures in ${path.relative(process.cwd(), path.join(outDir, 'figures.json'))}`);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${checks.passed} passed, ${checks.failed} failed`);
+  process.exit(checks.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
   console.error(e.stack);
-  console.log(`${passed} passed, ${failed + 1} failed`);
+  console.log(`${checks.passed} passed, ${checks.failed + 1} failed`);
   process.exit(1);
 });

@@ -6,11 +6,9 @@
 // fresh browser contexts, alternating, RUNS times each. Prints the medians and their ratio.
 // Usage: first-frame-bench.js [GAME_SITE] [MINIMAL_SITE] [RUNS]
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const { start } = require('../../scripts/serve-web.js');
+const { median, launchChromium } = require('./page.js');
 
 const sites = { game: path.resolve(process.argv[2] || 'out/web'), minimal: path.resolve(process.argv[3] || 'out/web-minimal') };
 const runs = Number(process.argv[4] || 7);
@@ -18,10 +16,7 @@ const runs = Number(process.argv[4] || 7);
 async function main() {
   const servers = {}, times = { game: [], minimal: [] };
   for (const [k, dir] of Object.entries(sites)) servers[k] = await start(dir, 0);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-bench-'));
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  const { browser, close } = await launchChromium();
   try {
     for (let r = 0; r < runs; r++)
       for (const k of ['game', 'minimal']) {
@@ -37,11 +32,9 @@ async function main() {
         await context.close();
       }
   } finally {
-    await browser.close();
+    await close();
     Object.values(servers).forEach((s) => s.close());
-    fs.rmSync(profile, { recursive: true, force: true });
   }
-  const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
   const g = median(times.game), m = median(times.minimal);
   console.log(`first frame, median of ${runs}: game ${Math.round(g)} ms, minimal page ${Math.round(m)} ms, ratio ${(g / m).toFixed(2)}x`);
   console.log(`  game ${times.game.map(Math.round).join(' ')}; minimal ${times.minimal.map(Math.round).join(' ')}`);

@@ -7,29 +7,13 @@
 // over a window. Prints a table of medians over RUNS runs and the ratio of 2.6 against 1.
 // Usage: frame-rate-bench.js [SITE_DIR] [RUNS] [SECONDS]  (make web builds the site)
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const { start } = require('../../scripts/serve-web.js');
+const { sleep, median, launchChromium, status, point } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const runs = Number(process.argv[3] || 3);
 const seconds = Number(process.argv[4] || 8);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const status = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_status())));
-const point = (page, name) =>
-  page.evaluate((n) => {
-    const bytes = new TextEncoder().encode(n + '\0');
-    const at = Module._malloc(bytes.length);
-    Module.HEAPU8.set(bytes, at);
-    const answer = JSON.parse(Module.UTF8ToString(Module._tt_web_point(at)));
-    Module._free(at);
-    return answer;
-  }, name);
-
 // Waits until the density has not moved for 4 s (at most 40 s): the budget has settled.
 async function settle(page) {
   const until = Date.now() + 40000;
@@ -100,12 +84,7 @@ async function measure(browser, origin, density, throttle, scene) {
 async function main() {
   const server = await start(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-bench-'));
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
-  const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+  const { browser, close } = await launchChromium();
   const rows = [];
   try {
     for (const scene of ['menu', 'rubbing'])
@@ -121,9 +100,8 @@ async function main() {
         rows.push({ scene, throttle, one: median(fps[1]), dense: median(fps[2.6]), drawnAt: densities.join(', ') });
       }
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(`| case | CPU | density 1 | density 2.6 | 2.6 / 1 | 2.6 drawn at |`);
   console.log(`|---|---:|---:|---:|---:|---|`);

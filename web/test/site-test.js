@@ -15,21 +15,12 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { sleep, launchChromium, tally } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const repo = path.resolve(__dirname, '../..');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-let passed = 0;
-let failed = 0;
-function check(part, what, ok, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${part}: ${what}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const checks = tally();
+const check = checks.check;
 
 // --- a static host whose folder can change under it (a deploy) ------------------------------
 
@@ -296,11 +287,7 @@ async function main() {
     console.error(`site-test: no site in ${site} (make web)`);
     process.exit(1);
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, ignoreDefaultArgs: ['--enable-automation'] });
+  const { browser, close } = await launchChromium({ ignoreDefaultArgs: ['--enable-automation'] });
   try {
     console.log(`site-test: ${await browser.version()}, site ${path.relative(process.cwd(), site) || '.'}`);
     const only = process.env.TT_SITE_TEST;  // one part while working on it: address, storage, update
@@ -308,15 +295,14 @@ async function main() {
     if (!only || only === 'storage') await storageNeverAnswers(browser);
     if (!only || only === 'update') await versions(browser);
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${checks.passed} passed, ${checks.failed} failed`);
+  process.exit(checks.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
   console.error(e.stack);
-  console.log(`${passed} passed, ${failed + 1} failed`);
+  console.log(`${checks.passed} passed, ${checks.failed + 1} failed`);
   process.exit(1);
 });

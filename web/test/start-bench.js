@@ -9,23 +9,17 @@
 // arrived. Prints each run and the medians.
 // Usage: start-bench.js [SITE_DIR] [RUNS] [RATE]
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const { start } = require('../../scripts/serve-web.js');
+const { sleep, median, launchChromium } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const runs = Number(process.argv[3] || 3);
 const rate = Number(process.argv[4] || 1);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function main() {
   const server = await start(site, 0);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tidytruck-bench-'));
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  const { browser, close } = await launchChromium();
   const all = [];
   try {
     for (let r = 0; r < runs; r++) {
@@ -69,11 +63,9 @@ async function main() {
       await context.close();
     }
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
-  const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
   console.log(`median of ${runs} (CPU ${rate}x slower): first frame ${median(all.map((r) => r.firstFrame))} ms, ` +
     `longest task after the paint ${median(all.map((r) => r.longest))} ms, blocking ${median(all.map((r) => r.blocking))} ms`);
 }
