@@ -21,7 +21,7 @@ const zlib = require('zlib');
 const path = require('path');
 const { start } = require('../../scripts/serve-web.js');
 const { decodePng, differingShare } = require('./png.js');
-const { sleep, median, launchChromium, status, dump, point, tally } = require('./page.js');
+const { sleep, median, launchChromium, status, dump, point, box, tally } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const outDir = path.resolve(process.argv[3] || 'out/web-test');
@@ -494,16 +494,6 @@ const UPRIGHT_DEVICES = [
   { name: 'tall tablet', width: 1024, height: 1366, deviceScaleFactor: 2,
     userAgent: DEVICES[1].userAgent },
 ];
-
-const box = (page, name) =>
-  page.evaluate((n) => {
-    const bytes = new TextEncoder().encode(n + '\0');
-    const at = Module._malloc(bytes.length);
-    Module.HEAPU8.set(bytes, at);
-    const answer = JSON.parse(Module.UTF8ToString(Module._tt_web_box(at)));
-    Module._free(at);
-    return answer;
-  }, name);
 
 // Turns the device: the page is resized as a phone turned in the hand.
 async function turn(page, device, upright) {

@@ -32,15 +32,18 @@ async function launchChromium(launchOptions = {}) {
 // The game's own answers, through the functions the browser build exports for tests.
 const status = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_status())));
 const dump = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_dump())));
-const point = (page, name) =>
-  page.evaluate((n) => {
+// One object's answer, by its name passed as a C string to the exported function `exported`.
+const askAbout = (page, exported, name) =>
+  page.evaluate((fn, n) => {
     const bytes = new TextEncoder().encode(n + '\0');
     const at = Module._malloc(bytes.length);
     Module.HEAPU8.set(bytes, at);
-    const answer = JSON.parse(Module.UTF8ToString(Module._tt_web_point(at)));
+    const answer = JSON.parse(Module.UTF8ToString(Module[fn](at)));
     Module._free(at);
     return answer;
-  }, name);
+  }, exported, name);
+const point = (page, name) => askAbout(page, '_tt_web_point', name);  // its place on the page
+const box = (page, name) => askAbout(page, '_tt_web_box', name);      // its box on the page
 
 // Checks printed as they are made ("ok" or "FAIL", the part, what, a detail), counted for the
 // last line and the exit status.
@@ -58,4 +61,4 @@ function tally() {
   return t;
 }
 
-module.exports = { sleep, median, launchChromium, status, dump, point, tally };
+module.exports = { sleep, median, launchChromium, status, dump, point, box, tally };
