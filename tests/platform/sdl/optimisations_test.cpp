@@ -72,9 +72,8 @@ TEST_P(OptimisationsTest, SwitchedOffTheyDrawTheSamePictures) {
 std::vector<Switched> switches() {
     if (!soaking())
         return {
-            {"covers,hidden-layers,whole-or-tiles,covered-first,reused-blocks,left-scenes,partial-redraw,unchanged-"
-             "frames,saved-"
-             "frames-only",
+            {"covers,hidden-layers,whole-or-tiles,covered-first,reused-blocks,left-scenes,"
+             "partial-redraw,unchanged-frames,saved-frames-only",
              false}};
     return {{"covers", true},         {"hidden-layers", true},    {"whole-or-tiles", true},
             {"covered-first", true},  {"reused-blocks", true},    {"left-scenes", true},
