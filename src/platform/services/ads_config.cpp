@@ -11,6 +11,7 @@
 
 #include "platform/engine/errors.h"
 #include "platform/engine/json_input.h"
+#include "platform/services/ads_object.h"
 
 namespace services {
 
@@ -147,9 +148,10 @@ AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
     return readAds(r, *ads);
 }
 
-AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName) {
+AdsConfig readAdsObject(const AdsObject* ads, std::string_view fileName) {
+    if (!ads) return AdsConfig{};
     const Reader r(fileName);
-    return readAds(r, parse(adsJson, fileName, "$.ads"));
+    return readAds(r, ads->value);
 }
 
 }  // namespace services
