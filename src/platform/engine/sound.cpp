@@ -67,28 +67,6 @@ struct Limits {
 
 }  // namespace
 
-/// The words of a line, split at white space as a stream's `>>` splits them (the C locale's
-/// spaces, tabs, returns, vertical tabs and form feeds). A description is read once for each
-/// clip a scene holds, so this walks the text in place rather than through string streams.
-struct Words {
-    std::string_view rest;
-    static bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    /// The next word into `out`; false (and `out` as it was) when the line has no more.
-    bool next(std::string_view& out) {
-        std::size_t i = 0;
-        while (i < rest.size() && space(rest[i])) ++i;
-        if (i == rest.size()) {
-            rest = {};
-            return false;
-        }
-        std::size_t end = i;
-        while (end < rest.size() && !space(rest[end])) ++end;
-        out = rest.substr(i, end - i);
-        rest.remove_prefix(end);
-        return true;
-    }
-};
-
 SoundDesc parseSound(std::string_view text, std::string_view file) {
     SoundDesc desc;
     Limits limits{file};
@@ -102,20 +80,20 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
         ++lineNo;
         // A comment starts with a # that begins a word (F#4 is a note).
         for (std::size_t hash = raw.find('#'); hash != std::string_view::npos; hash = raw.find('#', hash + 1))
-            if (hash == 0 || Words::space(raw[hash - 1])) {
+            if (hash == 0 || isSpace(raw[hash - 1])) {
                 raw = raw.substr(0, hash);
                 break;
             }
-        Words words{raw};
+        std::string_view words = raw;
         std::string_view head;
-        if (!words.next(head)) continue;
+        if (!nextWord(words, head)) continue;
         if (head == "loop") {
             desc.loop = true;
             continue;
         }
         if (head == "gain") {
             std::string_view v;
-            words.next(v);
+            nextWord(words, v);
             desc.gain = number(file, lineNo, "gain", v);
             continue;
         }
@@ -138,7 +116,7 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
         bool hasAt = false, hasDur = false, hasColon = false;
         double beat = 0, legato = 0.9;
         std::string_view pair;
-        while (words.next(pair)) {
+        while (nextWord(words, pair)) {
             if (pair == ":") {
                 hasColon = true;
                 break;
@@ -203,7 +181,7 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
             if (!hasColon) fail(file, lineNo, "a tune needs its notes after \" : \"");
             double at = voice.start;
             std::string_view note;
-            while (words.next(note)) {
+            while (nextWord(words, note)) {
                 if (note == "|") continue;  // a bar line, for the reader
                 double beats = 1;
                 if (const auto star = note.find('*'); star != std::string_view::npos) {
