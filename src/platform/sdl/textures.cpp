@@ -24,6 +24,7 @@
 #include "platform/picture/svg_limits.h"
 #include "platform/picture/svg_root.h"
 #include "platform/sdl/block_reuse.h"
+#include "platform/sdl/browser_raster.h"
 
 namespace sdl {
 
@@ -168,7 +169,10 @@ private:
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
     if (engine::stopRequested()) return nullptr;
 #if defined(__EMSCRIPTEN__)
-    return loadSvg(bytes, width, height);  // no threads, and no signals to answer
+    // No threads, and no signals to answer. The page's canvas fills the reader's shapes
+    // several times faster than its own rasteriser; the loader where the page cannot.
+    if (SDL_Surface* s = rasteriseInBrowser(bytes, width, height)) return s;
+    return loadSvg(bytes, width, height);
 #else
     return Rasteriser::instance().rasterise(bytes, width, height);
 #endif
@@ -222,7 +226,13 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return named(t);
     }
+#if defined(__EMSCRIPTEN__)
+    // WebGL takes either order as it is (SDL's renderer swaps in its shader): no pass over the
+    // pixels to swap them.
+    const bool swap = false;
+#else
     const bool swap = format == SDL_PIXELFORMAT_ABGR8888;
+#endif
     Uint32 alphaAll = 0xff000000u;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -235,7 +245,8 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
     if (opaque) *opaque = (alphaAll & 0xff000000u) == 0xff000000u;
     if (core)
         *core = (alphaAll & 0xff000000u) == 0xff000000u ? PixelBox{0, 0, width, height} : opaqueCore(s, width, height);
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, swap ? SDL_PIXELFORMAT_ARGB8888 : format, SDL_TEXTUREACCESS_STATIC,
+                                       width, height);
     if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(t);
         t = nullptr;
