@@ -3,6 +3,7 @@
 #if defined(__EMSCRIPTEN__)
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -257,8 +258,10 @@ void defringe(SDL_Surface* s) {
             if (x + 1 < w && row[7] != 0) take(row + 4);
             if (y - 1 > 0 && row[-stride + 3] != 0) take(row - stride);
             if (y + 1 < h && row[stride + 3] != 0) take(row + stride);
-            if (n > 0) row[0] = static_cast<unsigned char>(r / n), row[1] = static_cast<unsigned char>(g / n),
-                       row[2] = static_cast<unsigned char>(b / n);
+            if (n == 0) continue;
+            row[0] = static_cast<unsigned char>(r / n);
+            row[1] = static_cast<unsigned char>(g / n);
+            row[2] = static_cast<unsigned char>(b / n);
         }
     }
 }
@@ -297,6 +300,37 @@ SDL_Surface* rasteriseInBrowser(const std::string& svg, int width, int height) {
     return surface;
 }
 
+std::string compareWithLoader(const std::string& svg, int width, int tolerance) {
+    SDL_Surface* canvas = rasteriseInBrowser(svg, width, 0);
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* loader = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    std::string differing = "null";
+    if (canvas && loader && canvas->w == loader->w && canvas->h == loader->h) {
+        long long count = 0;
+        for (int y = 0; y < canvas->h; ++y) {
+            const auto* p = static_cast<const unsigned char*>(canvas->pixels) + y * canvas->pitch;
+            const auto* q = static_cast<const unsigned char*>(loader->pixels) + y * loader->pitch;
+            for (int x = 0; x < canvas->w; ++x, p += 4, q += 4) {
+                bool apart = std::abs(p[3] - q[3]) > tolerance;
+                for (int c = 0; c < 3 && !apart; ++c)
+                    apart = std::abs(p[c] * p[3] / 255 - q[c] * q[3] / 255) > tolerance;
+                count += apart;
+            }
+        }
+        char share[32];
+        std::snprintf(share, sizeof share, "%.5f", double(count) / (double(canvas->w) * canvas->h));
+        differing = share;
+    }
+    const SDL_Surface* sized = canvas ? canvas : loader;
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"canvas\": %s, \"width\": %d, \"height\": %d, \"differing\": %s}",
+                  canvas ? "true" : "false", sized ? sized->w : 0, sized ? sized->h : 0, differing.c_str());
+    SDL_FreeSurface(canvas);
+    SDL_FreeSurface(loader);
+    return text;
+}
+
 }  // namespace sdl
 
 #else
@@ -304,6 +338,8 @@ SDL_Surface* rasteriseInBrowser(const std::string& svg, int width, int height) {
 namespace sdl {
 
 SDL_Surface* rasteriseInBrowser(const std::string&, int, int) { return nullptr; }
+
+std::string compareWithLoader(const std::string&, int, int) { return "null"; }
 
 }  // namespace sdl
 

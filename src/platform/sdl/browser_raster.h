@@ -14,4 +14,10 @@ namespace sdl {
 /// asks the loader. Everywhere else, always nullptr.
 SDL_Surface* rasteriseInBrowser(const std::string& svg, int width, int height);
 
+/// For the browser test: `svg` at `width` pixels wide filled by the canvas and by SDL_image's
+/// loader, as JSON {"canvas": whether the canvas drew it, "width", "height", "differing": the
+/// share of pixels whose colour (alpha applied) differs by more than `tolerance` of 255 in a
+/// channel, or null when the sizes differ or either failed}.
+std::string compareWithLoader(const std::string& svg, int width, int tolerance);
+
 }  // namespace sdl

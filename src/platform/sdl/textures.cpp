@@ -245,8 +245,8 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
     if (opaque) *opaque = (alphaAll & 0xff000000u) == 0xff000000u;
     if (core)
         *core = (alphaAll & 0xff000000u) == 0xff000000u ? PixelBox{0, 0, width, height} : opaqueCore(s, width, height);
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, swap ? SDL_PIXELFORMAT_ARGB8888 : format, SDL_TEXTUREACCESS_STATIC,
-                                       width, height);
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, swap ? Uint32{SDL_PIXELFORMAT_ARGB8888} : format,
+                                       SDL_TEXTUREACCESS_STATIC, width, height);
     if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(t);
         t = nullptr;
