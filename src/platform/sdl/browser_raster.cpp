@@ -97,6 +97,7 @@ EM_JS(int, tt_canvas_raster, (const float* ops, int count, unsigned char* pixels
             ctx.setTransform(1, 0, 0, 1, 0, 0);
         }
         const data = ctx.getImageData(0, 0, width, height).data;
+        canvas.width = canvas.height = 1;  // its pixels are not kept between pictures
         if (pitch == width * 4) {
             HEAPU8.set(data, pixels);
         } else {
