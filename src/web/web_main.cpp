@@ -41,6 +41,7 @@
 #include "platform/engine/texts.h"
 #include "platform/engine/time.h"
 #include "platform/engine/world.h"
+#include "platform/sdl/browser_raster.h"
 #include "web_loop.h"
 
 namespace {
@@ -182,6 +183,17 @@ EMSCRIPTEN_KEEPALIVE const char* tt_web_point(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* tt_web_box(const char* name) {
     static std::string text;
     text = g_loop ? g_loop->box(name) : std::string("null");
+    return text.c_str();
+}
+
+/// For the browser test: the sprite at `path` (under the assets) `width` pixels wide, filled by
+/// the page's canvas against SDL_image's loader (sdl::compareWithLoader); "null" if unreadable.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_compare_rasterisers(const char* path, int width) {
+    static std::string text;
+    std::string why;
+    const std::optional<std::string> svg =
+        engine::readRegularFile(std::string(kAssets) + "/" + path, engine::FileKind::Sprite, why);
+    text = svg ? sdl::compareWithLoader(*svg, width, 48) : std::string("null");
     return text.c_str();
 }
 

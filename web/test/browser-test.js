@@ -21,7 +21,7 @@ const zlib = require('zlib');
 const path = require('path');
 const { start } = require('../../scripts/serve-web.js');
 const { decodePng, differingShare } = require('./png.js');
-const { sleep, median, launchChromium, status, dump, point, box, tally } = require('./page.js');
+const { sleep, median, launchChromium, status, dump, point, box, askAbout, tally } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'out/web');
 const outDir = path.resolve(process.argv[3] || 'out/web-test');
@@ -642,6 +642,37 @@ function siteSize() {
 
 const BUDGET_BYTES = 2 * 1024 * 1024;
 
+// The page's canvas fills every shipped sprite as SDL_image's rasteriser does: each SVG at 384
+// px wide through both, in the game's own page, alike but for anti-aliased edges (per channel,
+// alpha applied). The playthrough's pictures show only the sprites its scenes draw.
+async function checkRasterisers(browser) {
+  const sprites = [];
+  const walk = (dir) => fs.readdirSync(path.join(repo, 'assets', dir), { withFileTypes: true }).forEach((e) =>
+    e.isDirectory() ? walk(`${dir}/${e.name}`) : e.name.endsWith('.svg') && sprites.push(`${dir}/${e.name}`));
+  walk('sprites');
+  const server = await start(site, 0);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, DEVICES[0], `http://127.0.0.1:${server.address().port}`, []);
+    await page.goto(`http://127.0.0.1:${server.address().port}/?prefs=memory`, { waitUntil: 'load' });
+    await firstFrame(page);
+    const unlike = [], uncanvassed = [];
+    let worst = { share: 0, sprite: '' };
+    for (const sprite of sprites) {
+      const r = await askAbout(page, '_tt_web_compare_rasterisers', sprite, 384);
+      if (!r || !r.canvas) uncanvassed.push(sprite);
+      if (!r || r.differing === null || r.differing > MAX_DIFFERING_SHARE) unlike.push(`${sprite}: ${r ? r.differing : 'unread'}`);
+      else if (r.differing > worst.share) worst = { share: r.differing, sprite };
+    }
+    check('site', `the canvas fills all ${sprites.length} sprites`, uncanvassed.length === 0, uncanvassed.join(', '));
+    check('site', 'each sprite filled by the canvas looks like SDL_image\'s', unlike.length === 0,
+      unlike.length ? unlike.join('; ') : `at most ${(worst.share * 100).toFixed(2)}% of the pixels differ (${worst.sprite})`);
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
 async function checkSite(browser, figures) {
   const size = siteSize();
   figures.site = size;
@@ -914,6 +945,7 @@ async function main() {
   try {
     console.log(`browser-test: ${await browser.version()}, site ${path.relative(process.cwd(), site) || '.'}`);
     await checkSite(browser, figures);
+    await checkRasterisers(browser);
     await checkCompression();
     await checkHistoryBack(browser);
     await checkDenseAndSlow(browser, figures);

@@ -33,15 +33,16 @@ async function launchChromium(launchOptions = {}) {
 const status = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_status())));
 const dump = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tt_web_dump())));
 // One object's answer, by its name passed as a C string to the exported function `exported`.
-const askAbout = (page, exported, name) =>
-  page.evaluate((fn, n) => {
+// Numbers in `more` follow the name as the function's further arguments.
+const askAbout = (page, exported, name, ...more) =>
+  page.evaluate((fn, n, numbers) => {
     const bytes = new TextEncoder().encode(n + '\0');
     const at = Module._malloc(bytes.length);
     Module.HEAPU8.set(bytes, at);
-    const answer = JSON.parse(Module.UTF8ToString(Module[fn](at)));
+    const answer = JSON.parse(Module.UTF8ToString(Module[fn](at, ...numbers)));
     Module._free(at);
     return answer;
-  }, exported, name);
+  }, exported, name, more);
 const point = (page, name) => askAbout(page, '_tt_web_point', name);  // its place on the page
 const box = (page, name) => askAbout(page, '_tt_web_box', name);      // its box on the page
 
@@ -61,4 +62,4 @@ function tally() {
   return t;
 }
 
-module.exports = { sleep, median, launchChromium, status, dump, point, box, tally };
+module.exports = { sleep, median, launchChromium, status, dump, point, box, askAbout, tally };

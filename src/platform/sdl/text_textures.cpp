@@ -72,6 +72,11 @@ bool TextureCache::openFont() {
         return false;
     }
     TTF_SetFontWrappedAlign(m_font, TTF_WRAPPED_ALIGN_CENTER);
+#if defined(__EMSCRIPTEN__)
+    // The font's hinting program, run for every glyph at every size, was a third of the
+    // browser's text; its grid-fitting shows only at small sizes on screens of density 1.
+    TTF_SetFontHinting(m_font, TTF_HINTING_NONE);
+#endif
     return true;
 }
 

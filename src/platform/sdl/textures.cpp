@@ -24,6 +24,7 @@
 #include "platform/picture/svg_limits.h"
 #include "platform/picture/svg_root.h"
 #include "platform/sdl/block_reuse.h"
+#include "platform/sdl/browser_raster.h"
 
 namespace sdl {
 
@@ -163,12 +164,26 @@ private:
 };
 #endif
 
+/// Every texture has one byte order, so that the renderer draws them all alike. On the desktop
+/// ARGB: blending the rasteriser's ABGR onto the renderer's ARGB target takes the software
+/// renderer's slow path. In the browser ABGR, the rasteriser's own: the pictures, the large
+/// ones, need no pass over their pixels, and WebGL's renderer would compile a second program
+/// at the first frame for textures of the other order.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ABGR8888;
+#else
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+#endif
+
 }  // namespace
 
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height) {
     if (engine::stopRequested()) return nullptr;
 #if defined(__EMSCRIPTEN__)
-    return loadSvg(bytes, width, height);  // no threads, and no signals to answer
+    // No threads, and no signals to answer. The page's canvas fills the reader's shapes
+    // several times faster than its own rasteriser; the loader where the page cannot.
+    if (SDL_Surface* s = rasteriseInBrowser(bytes, width, height)) return s;
+    return loadSvg(bytes, width, height);
 #else
     return Rasteriser::instance().rasterise(bytes, width, height);
 #endif
@@ -185,7 +200,7 @@ SDL_Surface* TextureCache::fitted(SDL_Surface* s, int width, int height) {
     // The rasteriser keeps the SVG's aspect. Scaling on every draw takes the software
     // renderer's slow path: stretch once here instead, to exactly the size drawn.
     if (s->w == width && s->h == height) return s;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (out) {
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
         SDL_BlitScaled(s, nullptr, out, nullptr);
@@ -211,10 +226,9 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
     if (!s) return nullptr;
     if (width <= 0 || width > s->w) width = s->w;
     if (height <= 0 || height > s->h) height = s->h;
-    // Textures are ARGB: blending the rasteriser's ABGR onto the renderer's ARGB target takes
-    // the software renderer's slow path. Red and blue are swapped where they lie rather than
-    // into a second full-size copy (a full-screen layer is megabytes, and the texture is one
-    // more copy while it is made); `s` is freed straight after, and its stale format with it.
+    // Red and blue are swapped where they lie rather than into a second full-size copy (a
+    // full-screen layer is megabytes, and the texture is one more copy while it is made); `s` is
+    // freed straight after, and its stale format with it.
     const Uint32 format = s->format->format;
     if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) {
         SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
@@ -222,7 +236,7 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return named(t);
     }
-    const bool swap = format == SDL_PIXELFORMAT_ABGR8888;
+    const bool swap = format != kTextureFormat;
     Uint32 alphaAll = 0xff000000u;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -235,7 +249,7 @@ SDL_Texture* TextureCache::toTexture(SDL_Surface* s, int width, int height, bool
     if (opaque) *opaque = (alphaAll & 0xff000000u) == 0xff000000u;
     if (core)
         *core = (alphaAll & 0xff000000u) == 0xff000000u ? PixelBox{0, 0, width, height} : opaqueCore(s, width, height);
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(t);
         t = nullptr;
