@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <sstream>
 
 #include "platform/engine/decimal.h"
 #include "platform/engine/errors.h"
@@ -63,17 +62,18 @@ std::vector<Command> parseScript(std::string_view text, std::string_view file) {
     // first command.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    std::istringstream in{std::string(text)};
-    std::string raw;
     int lineNo = 0;
-    while (std::getline(in, raw)) {
+    // Lines end at each '\n' (no empty line after a last one), words at any white space.
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t newline = std::min(text.find('\n', pos), text.size());
+        std::string_view raw = text.substr(pos, newline - pos);
+        pos = newline + 1;
         ++lineNo;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        if (auto hash = raw.find('#'); hash != std::string_view::npos) raw = raw.substr(0, hash);
         LineReader r{file, lineNo, {}};
         // The system's calls would end a file name at a NUL: `screenshot a.png<NUL>x` wrote a.png.
-        if (raw.find('\0') != std::string::npos) r.fail("a NUL byte in the line");
-        std::istringstream ws(raw);
-        for (std::string w; ws >> w;) r.words.push_back(w);
+        if (raw.find('\0') != std::string_view::npos) r.fail("a NUL byte in the line");
+        for (std::string_view w; engine::nextWord(raw, w);) r.words.emplace_back(w);
         if (r.words.empty()) continue;
         Command c;
         c.line = lineNo;

@@ -38,7 +38,9 @@ Session::Session(const SessionOptions& options) {
     game::registerComponents(*m_registry);
     m_scenes = std::make_unique<engine::SceneLibrary>(engine::SceneLibrary::fromBuildFile(*m_assets, *m_registry));
     m_world = std::make_unique<engine::World>(*m_assets, m_scenes.get());
-    m_world->setTexts(engine::Texts::load(*m_assets, options.language));
+    m_world->setTexts(options.shippedLanguages.empty()
+                          ? engine::Texts::load(*m_assets, options.language)
+                          : engine::Texts::load(*m_assets, options.language, options.shippedLanguages));
     m_world->seed(options.seed);
     m_world->setScreenSize(options.width, options.height);
     m_wiring = std::make_unique<Wiring>(*m_assets, options, *m_world);

@@ -33,6 +33,9 @@ struct SessionOptions {
     int width = 1280, height = 720;
     bool windowed = false;        ///< a player is watching: test ads wait for their close control
     std::string language = "en";  ///< a shipped language code (lang/languages.json)
+    /// The shipped language codes when the caller has read them to choose `language`; empty:
+    /// the session reads them.
+    std::vector<std::string> shippedLanguages;
 };
 
 /// One run of the game: assets, component registry, the world and the platform services.

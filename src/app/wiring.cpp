@@ -69,8 +69,8 @@ Wiring::Wiring(const engine::Assets& assets, const SessionOptions& options, engi
     }
     p.analytics = std::make_unique<services::LocalAnalytics>(services::analyticsFileIn(dataDir));
     p.ads = std::make_unique<services::LocalAdNetworks>(
-        services::parseAdsObject(p.config.adsJson,
-                                 options.configFile.empty() ? "config/game.json" : options.configFile),
+        services::readAdsObject(p.config.ads.get(),
+                                options.configFile.empty() ? "config/game.json" : options.configFile),
         options.windowed ? services::LocalAdNetworks::Mode::Window : services::LocalAdNetworks::Mode::Headless);
     p.ads->attach(world, std::make_unique<game::TestAdViews>(world));
 

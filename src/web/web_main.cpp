@@ -247,6 +247,7 @@ int main() {
         std::vector<std::string> languages{"en"};
         try {
             languages = engine::Texts::shipped(assets);
+            so.shippedLanguages = languages;  // read once: the session's texts take the same list
         } catch (const engine::LoadError& e) {
             std::fprintf(stderr, "tidytruck: %s\n", e.what());
         }

@@ -91,6 +91,11 @@ TEST(Script, AByteOrderMarkIsSkippedAndABadWordIsEchoedCutAndEscaped) {
     const auto cmds = app::parseScript("\xEF\xBB\xBFwait 1\nframes 2\n", "t.txt");
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].kind, Command::Kind::Wait);
+    // A file saved with Windows line ends and tabs splits as at any other white space.
+    const auto crlf = app::parseScript("wait\t1\r\n\r\nframes\v2 \f\r\n", "t.txt");
+    ASSERT_EQ(crlf.size(), 2u);
+    EXPECT_EQ(crlf[1].frames, 2);
+    EXPECT_EQ(crlf[1].line, 3);
     // Echoed whole, this word was 20 MB of stderr with the escape sequences raw.
     const std::string word = "\x1b[2J" + std::string(1 << 20, 'x');
     for (const std::string& line : {word, "wait " + word, "release " + word}) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,21 +45,42 @@ enum class FieldCheck {
     Text,      ///< a key of the language table (World::texts): the field holds that key's text
 };
 
+/// One authored field of a component type. The member it is bound to is kept as the member
+/// pointer's own bytes, and each use goes through a plain function made for the member's type:
+/// a type's whole table is built at start without a std::function (and the code that makes
+/// one) per field.
 struct FieldInfo {
     std::string name;
     FieldCheck check = FieldCheck::None;
-    std::function<void(Component&, FieldReader&)> read;
+    /// Reads the authored value into the member of `c`.
+    void (*read)(const FieldInfo& f, Component& c, FieldReader& r) = nullptr;
     /// For ObjectRef fields: where the reference lives, so the loader can resolve it.
-    std::function<ObjectRef*(Component&)> ref;
+    ObjectRef* (*ref)(const FieldInfo& f, Component& c) = nullptr;
     /// For asset fields: the asset paths the field holds after reading.
-    std::function<std::vector<std::string>(Component&)> assets;
+    std::vector<std::string> (*assets)(const FieldInfo& f, Component& c) = nullptr;
     /// For string fields: the string itself (a Text field's key, replaced by its text).
-    std::function<std::string*(Component&)> string;
+    std::string* (*string)(const FieldInfo& f, Component& c) = nullptr;
+
+    /// The member of `c` this field is bound to, as type M (the type it was registered with).
+    template <class T, class M, class C>
+    M& member(Component& c) const {
+        M C::*m;
+        std::memcpy(&m, m_member, sizeof m);
+        return static_cast<T&>(c).*m;
+    }
+    template <class M, class C>
+    void setMember(M C::*m) {
+        static_assert(sizeof m <= sizeof m_member, "a data member pointer larger than expected");
+        std::memcpy(m_member, &m, sizeof m);
+    }
+
+private:
+    unsigned char m_member[sizeof(std::ptrdiff_t) * 2] = {};
 };
 
 struct ComponentType {
     std::string name;
-    std::function<std::unique_ptr<Component>()> create;
+    std::unique_ptr<Component> (*create)() = nullptr;
     bool wantsUpdate = false;
     std::vector<FieldInfo> fields;
 };
@@ -74,23 +96,25 @@ public:
         /// An authored field bound to a member of T (or of a base of T).
         template <class C, class M>
         Builder& field(std::string name, M C::*member, FieldCheck check = FieldCheck::None) {
-            FieldInfo f;
+            FieldInfo& f = m_type.fields.emplace_back();
             f.name = std::move(name);
             f.check = check;
-            f.read = [member](Component& c, FieldReader& r) { r.read(static_cast<T&>(c).*member); };
+            f.setMember(member);
+            f.read = [](const FieldInfo& i, Component& c, FieldReader& r) { r.read(i.member<T, M, C>(c)); };
             if constexpr (std::is_same_v<M, ObjectRef>)
-                f.ref = [member](Component& c) { return &(static_cast<T&>(c).*member); };
+                f.ref = [](const FieldInfo& i, Component& c) { return &i.member<T, M, C>(c); };
             if constexpr (std::is_same_v<M, std::string>) {
-                f.assets = [member](Component& c) { return std::vector<std::string>{static_cast<T&>(c).*member}; };
-                f.string = [member](Component& c) { return &(static_cast<T&>(c).*member); };
+                f.assets = [](const FieldInfo& i, Component& c) {
+                    return std::vector<std::string>{i.member<T, M, C>(c)};
+                };
+                f.string = [](const FieldInfo& i, Component& c) { return &i.member<T, M, C>(c); };
             }
             if constexpr (std::is_same_v<M, std::vector<NamedAsset>>)
-                f.assets = [member](Component& c) {
+                f.assets = [](const FieldInfo& i, Component& c) {
                     std::vector<std::string> out;
-                    for (const NamedAsset& a : static_cast<T&>(c).*member) out.push_back(a.path);
+                    for (const NamedAsset& a : i.member<T, M, C>(c)) out.push_back(a.path);
                     return out;
                 };
-            m_type.fields.push_back(std::move(f));
             return *this;
         }
 
@@ -103,7 +127,7 @@ public:
     Builder<T> add() {
         auto& t = m_types.emplace_back(std::make_unique<ComponentType>());
         t->name = std::string(T::kTypeName);
-        t->create = [] { return std::make_unique<T>(); };
+        t->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         t->wantsUpdate = overridesUpdate<T>();
         return Builder<T>(*t);
     }

@@ -38,14 +38,26 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 /// Where in the file a value sits, for error messages: `$.objects[3].components[0].size`.
+/// A step names only its key or index and the step it was taken from; the path is written out
+/// only for a message (or a reference resolved later), not for every value read. Each step
+/// lives on the stack of the reader's calls, below the steps taken from it.
 struct Where {
     std::string_view file;
-    std::string path;
+    const Where* parent = nullptr;  ///< none for the document itself ("$")
+    std::string_view name;          ///< the key, when this step is a key
+    std::size_t position = 0;       ///< the index, when this step is an index
+    bool isIndex = false;
 
-    Where key(std::string_view k) const { return {file, path + "." + jsonPathKey(k)}; }
-    Where index(std::size_t i) const { return {file, path + "[" + std::to_string(i) + "]"}; }
+    Where key(std::string_view k) const { return {file, this, k, 0, false}; }
+    Where index(std::size_t i) const { return {file, this, {}, i, true}; }
+    std::string path() const {
+        if (!parent) return "$";
+        std::string p = parent->path();
+        if (isIndex) return p + "[" + std::to_string(position) + "]";
+        return p + "." + jsonPathKey(name);
+    }
     [[noreturn]] void fail(const std::string& why) const {
-        throw LoadError(std::string(file) + ": " + path + ": " + why);
+        throw LoadError(std::string(file) + ": " + path() + ": " + why);
     }
 };
 
@@ -168,7 +180,7 @@ private:
 
 struct PendingRef {
     ObjectRef* ref;
-    Where where;
+    std::string path;  ///< the field's place in the file, for the message when it names no object
 };
 
 class Reader {
@@ -177,7 +189,7 @@ public:
         : m_world(world), m_registry(registry), m_file(file) {}
 
     LoadedScene read(const json& doc) {
-        const Where root{m_file, "$"};
+        const Where root{m_file, nullptr, {}, 0, false};
         if (!doc.is_object()) root.fail("expected an object with \"objects\", got " + describe(doc));
         LoadedScene scene;
         for (const auto& [k, v] : doc.items()) {
@@ -217,7 +229,9 @@ public:
             for (const auto& r : scene.roots)
                 if ((target = findIn(*r, p.ref->name))) break;
             if (!target) target = m_world.findAnyObject(p.ref->name);  // a kept object
-            if (!target) p.where.fail("no object named " + engine::quoted(p.ref->name) + " in the scene");
+            if (!target)
+                throw LoadError(std::string(m_file) + ": " + p.path + ": no object named " +
+                                engine::quoted(p.ref->name) + " in the scene");
             p.ref->object = target;
         }
         // Every frame is drawn and touched through the scene's camera: without one the first
@@ -301,19 +315,19 @@ private:
                 if (fi.name == k) f = &fi;
             if (!f) w.key(k).fail("unknown field of " + type);
             JsonFieldReader reader(val, w.key(k));
-            f->read(*c, reader);
-            if (f->ref) m_refs.push_back({f->ref(*c), w.key(k)});
+            f->read(*f, *c, reader);
+            if (f->ref) m_refs.push_back({f->ref(*f, *c), w.key(k).path()});
             // A camera of size 0 made every drawing divide by zero (a crash inside SDL).
             if (f->check == FieldCheck::Positive && !(val.get<double>() > 0))
                 w.key(k).fail("must be greater than 0, got " + val.dump());
             if (f->check == FieldCheck::Text && f->string) {
-                std::string& key = *f->string(*c);
+                std::string& key = *f->string(*f, *c);
                 const Texts& texts = m_world.texts();
                 if (!texts.has(key)) w.key(k).fail("no text " + engine::quoted(key, 80) + " in lang/en.json");
                 key = texts.get(key);
             }
             if (f->check == FieldCheck::Asset && f->assets)
-                for (const std::string& a : f->assets(*c)) {
+                for (const std::string& a : f->assets(*f, *c)) {
                     if (a.empty()) continue;
                     const std::string why = m_world.assets().problem(a);
                     if (why == "no such file" || why == "not a plain relative path")

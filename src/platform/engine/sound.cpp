@@ -1,10 +1,8 @@
 #include "platform/engine/sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 #include "platform/engine/decimal.h"
 #include "platform/engine/errors.h"
@@ -24,7 +22,7 @@ namespace {
     throw LoadError(std::string(file) + ":" + std::to_string(line) + ": " + why);
 }
 
-double number(std::string_view file, int line, std::string_view key, const std::string& value) {
+double number(std::string_view file, int line, std::string_view key, std::string_view value) {
     double out = 0;
     if (!parseDouble(value, out) || !std::isfinite(out) || out < 0 || out > 100000)
         fail(file, line, engine::quoted(key) + " needs a number from 0 to 100000, got " + engine::quoted(value));
@@ -32,7 +30,7 @@ double number(std::string_view file, int line, std::string_view key, const std::
 }
 
 /// 0..1 values: a swell's depth, a tune's legato.
-double fraction(std::string_view file, int line, std::string_view key, const std::string& value) {
+double fraction(std::string_view file, int line, std::string_view key, std::string_view value) {
     const double v = number(file, line, key, value);
     if (v > 1) fail(file, line, engine::quoted(key) + " needs a number from 0 to 1, got " + engine::quoted(value));
     return v;
@@ -72,28 +70,30 @@ struct Limits {
 SoundDesc parseSound(std::string_view text, std::string_view file) {
     SoundDesc desc;
     Limits limits{file};
-    std::istringstream in{std::string(text)};
-    std::string raw;
     double cursor = 0;
     int lineNo = 0;
-    while (std::getline(in, raw)) {
+    // One line at a time, as getline splits them: at each '\n', with no empty line after a last '\n'.
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t newline = std::min(text.find('\n', pos), text.size());
+        std::string_view raw = text.substr(pos, newline - pos);
+        pos = newline + 1;
         ++lineNo;
         // A comment starts with a # that begins a word (F#4 is a note).
-        for (std::size_t hash = raw.find('#'); hash != std::string::npos; hash = raw.find('#', hash + 1))
-            if (hash == 0 || std::isspace(static_cast<unsigned char>(raw[hash - 1]))) {
-                raw.erase(hash);
+        for (std::size_t hash = raw.find('#'); hash != std::string_view::npos; hash = raw.find('#', hash + 1))
+            if (hash == 0 || isSpace(raw[hash - 1])) {
+                raw = raw.substr(0, hash);
                 break;
             }
-        std::istringstream words(raw);
-        std::string head;
-        if (!(words >> head)) continue;
+        std::string_view words = raw;
+        std::string_view head;
+        if (!nextWord(words, head)) continue;
         if (head == "loop") {
             desc.loop = true;
             continue;
         }
         if (head == "gain") {
-            std::string v;
-            words >> v;
+            std::string_view v;
+            nextWord(words, v);
             desc.gain = number(file, lineNo, "gain", v);
             continue;
         }
@@ -115,15 +115,15 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
 
         bool hasAt = false, hasDur = false, hasColon = false;
         double beat = 0, legato = 0.9;
-        std::string pair;
-        while (words >> pair) {
+        std::string_view pair;
+        while (nextWord(words, pair)) {
             if (pair == ":") {
                 hasColon = true;
                 break;
             }
             const auto eq = pair.find('=');
-            if (eq == std::string::npos) fail(file, lineNo, "expected key=value, got " + engine::quoted(pair));
-            const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+            if (eq == std::string_view::npos) fail(file, lineNo, "expected key=value, got " + engine::quoted(pair));
+            const std::string_view key = pair.substr(0, eq), value = pair.substr(eq + 1);
             if (key == "wave") {
                 if (value == "sine")
                     voice.wave = SoundVoice::Wave::Sine;
@@ -180,13 +180,13 @@ SoundDesc parseSound(std::string_view text, std::string_view file) {
             if (beat <= 0) fail(file, lineNo, "a tune needs beat=SECONDS");
             if (!hasColon) fail(file, lineNo, "a tune needs its notes after \" : \"");
             double at = voice.start;
-            std::string note;
-            while (words >> note) {
+            std::string_view note;
+            while (nextWord(words, note)) {
                 if (note == "|") continue;  // a bar line, for the reader
                 double beats = 1;
-                if (const auto star = note.find('*'); star != std::string::npos) {
+                if (const auto star = note.find('*'); star != std::string_view::npos) {
                     beats = number(file, lineNo, "*", note.substr(star + 1));
-                    note.erase(star);
+                    note = note.substr(0, star);
                 }
                 const double length = beats * beat;
                 if (note != "r") {

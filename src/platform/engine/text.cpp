@@ -74,6 +74,20 @@ std::size_t escapeInto(std::string& out, std::string_view text, bool forQuotes, 
 
 }  // namespace
 
+bool nextWord(std::string_view& rest, std::string_view& word) {
+    std::size_t i = 0;
+    while (i < rest.size() && isSpace(rest[i])) ++i;
+    if (i == rest.size()) {
+        rest = {};
+        return false;
+    }
+    std::size_t end = i;
+    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    word = rest.substr(i, end - i);
+    rest.remove_prefix(end);
+    return true;
+}
+
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -70,8 +70,9 @@ std::vector<std::string> Texts::shipped(const Assets& assets) {
     return out;
 }
 
-Texts Texts::load(const Assets& assets, std::string_view language) {
-    const std::vector<std::string> codes = shipped(assets);
+Texts Texts::load(const Assets& assets, std::string_view language) { return load(assets, language, shipped(assets)); }
+
+Texts Texts::load(const Assets& assets, std::string_view language, const std::vector<std::string>& codes) {
     if (std::find(codes.begin(), codes.end(), language) == codes.end()) {
         std::string list;
         for (const std::string& c : codes) list += (list.empty() ? "" : " ") + c;

@@ -19,6 +19,9 @@ public:
     /// The table of `language` (a shipped code) over English; throws LoadError naming the file
     /// for a bad table, a key English does not have, or a code that is not shipped.
     static Texts load(const Assets& assets, std::string_view language);
+    /// The same with the shipped codes already read (`shipped`), so that a start that chose
+    /// its language from them does not read the list twice.
+    static Texts load(const Assets& assets, std::string_view language, const std::vector<std::string>& shipped);
     /// The shipped language codes, English first; throws LoadError for a bad list.
     static std::vector<std::string> shipped(const Assets& assets);
     /// The shipped language that serves one preference, as `choose` reads it, or "".

@@ -4,13 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/errors.h"
 #include "platform/engine/json_input.h"
+#include "platform/services/ads_object.h"
 
 namespace services {
 
@@ -26,15 +25,16 @@ public:
         throw engine::LoadError(std::string(m_file) + ": " + path + ": " + why);
     }
 
-    /// Calls the handler of each key of `obj`; a key with no handler refuses the file.
-    void keys(const json& obj, const std::string& path,
-              const std::map<std::string, std::function<void(const json&, const std::string&)>>& handlers) const {
+    /// Hands each key of `obj` to `handle(key, value, path)`, which reads the keys it knows and
+    /// returns false for any other; a key it does not know refuses the file. (One function a
+    /// level rather than a table of std::function handlers, which was code of its own to make
+    /// for each key at every start.)
+    template <class Handle>
+    void keys(const json& obj, const std::string& path, Handle&& handle) const {
         if (!obj.is_object()) fail(path, "expected an object");
-        for (const auto& [key, value] : obj.items()) {
-            const auto it = handlers.find(key);
-            if (it == handlers.end()) fail(path + "." + engine::jsonPathKey(key), "unknown key");
-            it->second(value, path + "." + key);
-        }
+        for (const auto& [key, value] : obj.items())
+            if (!handle(std::string_view(key), value, path + "." + key))
+                fail(path + "." + engine::jsonPathKey(key), "unknown key");
     }
 
     float number(const json& v, const std::string& path, bool nonNegative) const {
@@ -57,10 +57,17 @@ public:
     }
 
     void load(const json& v, const std::string& path, AdLoadBehaviour& out) const {
-        keys(v, path,
-             {{"loads", [&](const json& x, const std::string& p) { out.loads = boolean(x, p); }},
-              {"seconds", [&](const json& x, const std::string& p) { out.seconds = number(x, p, true); }},
-              {"failMessage", [&](const json& x, const std::string& p) { out.failMessage = string(x, p); }}});
+        keys(v, path, [&](std::string_view k, const json& x, const std::string& p) {
+            if (k == "loads")
+                out.loads = boolean(x, p);
+            else if (k == "seconds")
+                out.seconds = number(x, p, true);
+            else if (k == "failMessage")
+                out.failMessage = string(x, p);
+            else
+                return false;
+            return true;
+        });
     }
 
     int showResult(const json& v, const std::string& path) const {
@@ -101,38 +108,49 @@ json parse(std::string_view text, std::string_view file, const char* path) {
 AdsConfig readAds(const Reader& r, const json& adsObject) {
     const json* ads = &adsObject;
     AdsConfig c;
-    using H = std::function<void(const json&, const std::string&)>;
-    r.keys(*ads, "$.ads",
-           {{"vistraGameId",
-             [&](const json& v, const std::string& p) {
-                 c.vistraGameId = r.string(v, p);
-                 if (!sevenDigits(c.vistraGameId)) r.fail(p, "expected seven decimal digits");
-             }},
-            {"cardSeconds", [&](const json& v, const std::string& p) { c.cardSeconds = r.number(v, p, true); }},
-            {"closeDelaySeconds",
-             [&](const json& v, const std::string& p) { c.closeDelaySeconds = r.number(v, p, true); }},
-            {"quorrel", [&](const json& v, const std::string& p) { r.load(v, p, c.quorrel); }},
-            {"nimbal",
-             [&](const json& v, const std::string& p) {
-                 r.keys(v, p,
-                        {{"banner", H([&](const json& x, const std::string& q) { r.load(x, q, c.nimbalBanner); })},
-                         {"interstitial",
-                          H([&](const json& x, const std::string& q) { r.load(x, q, c.nimbalInterstitial); })},
-                         {"rewardedVideo",
-                          H([&](const json& x, const std::string& q) { r.load(x, q, c.nimbalRewardedVideo); })},
-                         {"rewardType", H([&](const json& x, const std::string& q) { c.rewardType = r.string(x, q); })},
-                         {"rewardAmount",
-                          H([&](const json& x, const std::string& q) { c.rewardAmount = r.number(x, q, false); })}});
-             }},
-            {"vistra", [&](const json& v, const std::string& p) {
-                 r.keys(v, p,
-                        {{"supported",
-                          H([&](const json& x, const std::string& q) { c.vistraSupported = r.boolean(x, q); })},
-                         {"readySeconds",
-                          H([&](const json& x, const std::string& q) { c.vistraReadySeconds = r.number(x, q, true); })},
-                         {"showResult",
-                          H([&](const json& x, const std::string& q) { c.vistraShowResult = r.showResult(x, q); })}});
-             }}});
+    r.keys(*ads, "$.ads", [&](std::string_view k, const json& v, const std::string& p) {
+        if (k == "vistraGameId") {
+            c.vistraGameId = r.string(v, p);
+            if (!sevenDigits(c.vistraGameId)) r.fail(p, "expected seven decimal digits");
+        } else if (k == "cardSeconds") {
+            c.cardSeconds = r.number(v, p, true);
+        } else if (k == "closeDelaySeconds") {
+            c.closeDelaySeconds = r.number(v, p, true);
+        } else if (k == "quorrel") {
+            r.load(v, p, c.quorrel);
+        } else if (k == "nimbal") {
+            r.keys(v, p, [&](std::string_view n, const json& x, const std::string& q) {
+                if (n == "banner")
+                    r.load(x, q, c.nimbalBanner);
+                else if (n == "interstitial")
+                    r.load(x, q, c.nimbalInterstitial);
+                else if (n == "rewardedVideo")
+                    r.load(x, q, c.nimbalRewardedVideo);
+                else if (n == "rewardType")
+                    c.rewardType = r.string(x, q);
+                else if (n == "rewardAmount")
+                    c.rewardAmount = r.number(x, q, false);
+                else
+                    return false;
+                return true;
+            });
+        } else if (k == "vistra") {
+            r.keys(v, p, [&](std::string_view n, const json& x, const std::string& q) {
+                if (n == "supported")
+                    c.vistraSupported = r.boolean(x, q);
+                else if (n == "readySeconds")
+                    c.vistraReadySeconds = r.number(x, q, true);
+                else if (n == "showResult")
+                    c.vistraShowResult = r.showResult(x, q);
+                else
+                    return false;
+                return true;
+            });
+        } else {
+            return false;
+        }
+        return true;
+    });
     return c;
 }
 
@@ -147,9 +165,10 @@ AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName) {
     return readAds(r, *ads);
 }
 
-AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName) {
+AdsConfig readAdsObject(const AdsObject* ads, std::string_view fileName) {
+    if (!ads) return AdsConfig{};
     const Reader r(fileName);
-    return readAds(r, parse(adsJson, fileName, "$.ads"));
+    return readAds(r, ads->value);
 }
 
 }  // namespace services

@@ -27,6 +27,8 @@ struct AdLoadBehaviour {
 ///     }
 ///
 /// Every key may be left out; it then keeps the default below.
+struct AdsObject;
+
 struct AdsConfig {
     std::string vistraGameId = "4711023";
     /// Headless runs: how long a full-screen card stays up before it closes itself.
@@ -54,7 +56,8 @@ struct AdsConfig {
 /// seven decimal digits.
 AdsConfig parseAdsConfig(std::string_view jsonText, std::string_view fileName);
 
-/// Reads the "ads" object itself (GameConfig::adsJson), with the same checks and paths.
-AdsConfig parseAdsObject(std::string_view adsJson, std::string_view fileName);
+/// Reads the "ads" object itself (GameConfig::ads), with the same checks and paths; none gives
+/// the defaults.
+AdsConfig readAdsObject(const AdsObject* ads, std::string_view fileName);
 
 }  // namespace services

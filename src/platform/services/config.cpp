@@ -6,6 +6,7 @@
 #include "platform/engine/errors.h"
 #include "platform/engine/json_input.h"
 #include "platform/engine/text.h"
+#include "platform/services/ads_object.h"
 #include "platform/services/links.h"
 
 namespace services {
@@ -110,12 +111,14 @@ GameConfig readGameConfig(const json& doc, std::string_view file) {
     c.store = linkTargetAt(doc, file, "store", c.allowHttp);
     if (const auto ads = doc.find("ads"); ads != doc.end()) {
         if (!ads->is_object()) fail(file, "$.ads", "expected an object");
-        c.adsJson = ads->dump();
+        c.ads = std::make_shared<const AdsObject>(AdsObject{*ads});
     }
     return c;
 }
 
 }  // namespace
+
+std::string adsJson(const GameConfig& config) { return config.ads ? config.ads->value.dump() : "{}"; }
 
 GameConfig parseGameConfig(std::string_view text, std::string_view file) {
     return readGameConfig(engine::parseJsonInput(text, file), file);

@@ -44,7 +44,7 @@ TEST(GameConfig, TheShippedConfigurationLoadsAndMakesValidLinks) {
     EXPECT_FALSE(c.packageId.empty());
     EXPECT_NE(services::buildUrl(c.privacy.scheme, c.privacy.host, "/privacy-policy.html"), "");
     EXPECT_NE(services::buildUrl(c.store.scheme, c.store.host, "/store/apps/details", {{"id", c.packageId}}), "");
-    EXPECT_TRUE(nlohmann::json::parse(c.adsJson).is_object());
+    EXPECT_TRUE(nlohmann::json::parse(services::adsJson(c)).is_object());
 }
 
 TEST(GameConfig, ReadsEveryFieldAndKeepsTheAdsObjectForTheAdvertisingCode) {
@@ -53,8 +53,8 @@ TEST(GameConfig, ReadsEveryFieldAndKeepsTheAdsObjectForTheAdvertisingCode) {
     EXPECT_EQ(c.privacy.scheme, "https");
     EXPECT_EQ(c.privacy.host, "quillomar.example.com");
     EXPECT_EQ(c.store.host, "play.example.com");
-    EXPECT_EQ(nlohmann::json::parse(c.adsJson), nlohmann::json({{"quorrel", {{"load", "fail"}}}}));
-    EXPECT_EQ(parseGameConfig(configWith("/ads", nullptr), "game.json").adsJson, "{}");
+    EXPECT_EQ(nlohmann::json::parse(services::adsJson(c)), nlohmann::json({{"quorrel", {{"load", "fail"}}}}));
+    EXPECT_EQ(services::adsJson(parseGameConfig(configWith("/ads", nullptr), "game.json")), "{}");
 }
 
 TEST(GameConfig, AcceptsEveryPackageIdentifierOfAndroidsRule) {

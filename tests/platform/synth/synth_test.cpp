@@ -90,6 +90,36 @@ TEST(SoundDescTest, ATuneBecomesOneToneANoteAndASharpIsNoComment) {
     EXPECT_EQ(d.voices[1].wave, engine::SoundVoice::Wave::Triangle);
 }
 
+// Words are split at any white space a stream would split at, lines only at '\n', and a
+// fault names the line it is on, counted as a text editor counts them.
+TEST(SoundDescTest, WordsSplitAtAnyWhiteSpaceAndAFaultNamesItsLine) {
+    const auto d = engine::parseSound("# a pop\r\n\n gain\t0.5\r\ntone\vfreq=300\f dur=0.25  \r\nloop", "p.sound");
+    ASSERT_EQ(d.voices.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.gain, 0.5);
+    EXPECT_DOUBLE_EQ(d.voices[0].freq, 300);
+    EXPECT_DOUBLE_EQ(d.voices[0].duration, 0.25);
+    EXPECT_TRUE(d.loop);
+    struct Case {
+        std::string text;
+        const char* message;
+    } const cases[] = {
+        {"tone dur=1\n\n\ttone freq=2 dur=x\n", "p.sound:3: \"dur\" needs a number"},
+        {"tone dur=1\ngain\n", "p.sound:2: \"gain\" needs a number from 0 to 100000, got \"\""},
+        {"tone dur=1\nnotes beat=1 C4\n", "p.sound:2: expected key=value, got \"C4\""},
+        {"# nothing\n\n", "p.sound:2: the sound is empty"},
+        {"tone dur=1 freq=5#0", "p.sound:1: \"freq\" needs a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            engine::parseSound(c.text, "p.sound");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(SoundDescTest, DescriptionsTooBigToSynthesiseQuicklyAreRefusedWithTheReason) {
     auto repeat = [](const std::string& line, int n) {
         std::string out;
