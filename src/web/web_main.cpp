@@ -187,13 +187,14 @@ EMSCRIPTEN_KEEPALIVE const char* tt_web_box(const char* name) {
 }
 
 /// For the browser test: the sprite at `path` (under the assets) `width` pixels wide, filled by
-/// the page's canvas against SDL_image's loader (sdl::compareWithLoader); "null" if unreadable.
-EMSCRIPTEN_KEEPALIVE const char* tt_web_compare_rasterisers(const char* path, int width) {
+/// the page's canvas against SDL_image's loader, pixels apart by more than `tolerance` in a
+/// channel (sdl::compareWithLoader); "null" if unreadable.
+EMSCRIPTEN_KEEPALIVE const char* tt_web_compare_rasterisers(const char* path, int width, int tolerance) {
     static std::string text;
     std::string why;
     const std::optional<std::string> svg =
         engine::readRegularFile(std::string(kAssets) + "/" + path, engine::FileKind::Sprite, why);
-    text = svg ? sdl::compareWithLoader(*svg, width, 48) : std::string("null");
+    text = svg ? sdl::compareWithLoader(*svg, width, tolerance) : std::string("null");
     return text.c_str();
 }
 

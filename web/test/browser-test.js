@@ -651,15 +651,16 @@ async function checkRasterisers(browser) {
     e.isDirectory() ? walk(`${dir}/${e.name}`) : e.name.endsWith('.svg') && sprites.push(`${dir}/${e.name}`));
   walk('sprites');
   const server = await start(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
   const context = await browser.createBrowserContext();
   try {
-    const page = await openPage(context, DEVICES[0], `http://127.0.0.1:${server.address().port}`, []);
-    await page.goto(`http://127.0.0.1:${server.address().port}/?prefs=memory`, { waitUntil: 'load' });
+    const page = await openPage(context, DEVICES[0], origin, []);
+    await page.goto(`${origin}/?prefs=memory`, { waitUntil: 'load' });
     await firstFrame(page);
     const unlike = [], uncanvassed = [];
     let worst = { share: 0, sprite: '' };
     for (const sprite of sprites) {
-      const r = await askAbout(page, '_tt_web_compare_rasterisers', sprite, 384);
+      const r = await askAbout(page, '_tt_web_compare_rasterisers', sprite, 384, PICTURE_TOLERANCE);
       if (!r || !r.canvas) uncanvassed.push(sprite);
       if (!r || r.differing === null || r.differing > MAX_DIFFERING_SHARE) unlike.push(`${sprite}: ${r ? r.differing : 'unread'}`);
       else if (r.differing > worst.share) worst = { share: r.differing, sprite };

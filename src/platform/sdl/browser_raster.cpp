@@ -3,7 +3,6 @@
 #if defined(__EMSCRIPTEN__)
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -19,6 +18,8 @@
 #define NSVG_EXPORT static
 #define NANOSVG_IMPLEMENTATION
 #include <nanosvg/nanosvg.h>
+
+#include "platform/sdl/textures.h"
 
 namespace sdl {
 
@@ -303,9 +304,7 @@ SDL_Surface* rasteriseInBrowser(const std::string& svg, int width, int height) {
 
 std::string compareWithLoader(const std::string& svg, int width, int tolerance) {
     SDL_Surface* canvas = rasteriseInBrowser(svg, width, 0);
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* loader = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* loader = loadSvg(svg, width, 0);
     std::string differing = "null";
     if (canvas && loader && canvas->w == loader->w && canvas->h == loader->h) {
         long long count = 0;
@@ -331,16 +330,6 @@ std::string compareWithLoader(const std::string& svg, int width, int tolerance) 
     SDL_FreeSurface(loader);
     return text;
 }
-
-}  // namespace sdl
-
-#else
-
-namespace sdl {
-
-SDL_Surface* rasteriseInBrowser(const std::string&, int, int) { return nullptr; }
-
-std::string compareWithLoader(const std::string&, int, int) { return "null"; }
 
 }  // namespace sdl
 

@@ -74,8 +74,6 @@ PixelBox opaqueCore(const SDL_Surface* s, int width, int height) {
 
 }  // namespace
 
-namespace {
-
 SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     // The loader does not close its source: without this every rasterisation leaks one.
@@ -83,6 +81,8 @@ SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
     if (rw) SDL_RWclose(rw);
     return s;
 }
+
+namespace {
 
 #if !defined(__EMSCRIPTEN__)
 /// One thread for the whole process that rasterises while the frame waits for it, so that a

@@ -25,6 +25,9 @@ namespace sdl {
 /// own aspect kept; either side 0 to take it from the other), as the loader hands it out;
 /// nullptr if it cannot be read. The caller frees the surface.
 SDL_Surface* rasteriseSvg(const std::string& bytes, int width, int height);
+/// The same by SDL_image's loader itself, wherever rasteriseSvg would ask another rasteriser
+/// first (the browser's canvas).
+SDL_Surface* loadSvg(const std::string& svg, int width, int height);
 
 using PixelBox = draw::PixelBox;
 
